@@ -1,0 +1,12 @@
+# Fails when a file under engine/ includes something from game/ or content/.
+file(GLOB_RECURSE files ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](game|content)/|^[ \t]*#[ \t]*include[ \t]*[<\"][./]*\\.\\./(game|content)/")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "engine code includes game code:\n${bad}")
+endif()

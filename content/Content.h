@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+namespace content {
+// Registers every scene builder and template with the engine. Call once before the first scene loads.
+void RegisterContent();
+// The content folder (data files); RUTMARK_CONTENT overrides the build's default.
+std::string ContentDir();
+}  // namespace content
