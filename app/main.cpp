@@ -1,8 +1,25 @@
-#include "content/Content.h"
-#include "engine/core/Log.h"
+#include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
+#include "app/Tools.h"
+#include "content/Content.h"
+
+namespace app {
+std::map<std::string, ToolFn>& Tools() {
+    static std::map<std::string, ToolFn> tools;
+    return tools;
+}
+}  // namespace app
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
     content::RegisterContent();
-    engine::Debug::Log("rutmark");
-    return 0;
+    if (!args.empty()) {
+        auto& tools = app::Tools();
+        if (auto it = tools.find(args[0]); it != tools.end())
+            return it->second(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    std::fprintf(stderr, "usage: rutmark --headless [options] | rutmark <tool> ...\n");
+    return 2;
 }
