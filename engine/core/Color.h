@@ -61,48 +61,30 @@ struct Color {
     static Color HSVToRGB(float h, float s, float v, bool hdr = true);
     // Every channel within tolerance.
     static bool Approximately(const Color& a, const Color& b, float tolerance = 1e-5f);
-};
 
-constexpr Color operator+(const Color& a, const Color& b) {
-    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
-}
-constexpr Color operator-(const Color& a, const Color& b) {
-    return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
-}
-// Channel by channel (tinting).
-constexpr Color operator*(const Color& a, const Color& b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-constexpr Color operator*(const Color& c, float f) {
-    return {c.r * f, c.g * f, c.b * f, c.a * f};
-}
-constexpr Color operator*(float f, const Color& c) {
-    return {c.r * f, c.g * f, c.b * f, c.a * f};
-}
-constexpr Color operator/(const Color& c, float f) {
-    return {c.r / f, c.g / f, c.b / f, c.a / f};
-}
-constexpr Color& operator+=(Color& a, const Color& b) {
-    return a = a + b;
-}
-constexpr Color& operator-=(Color& a, const Color& b) {
-    return a = a - b;
-}
-constexpr Color& operator*=(Color& a, const Color& b) {
-    return a = a * b;
-}
-constexpr Color& operator*=(Color& c, float f) {
-    return c = c * f;
-}
-constexpr Color& operator/=(Color& c, float f) {
-    return c = c / f;
-}
-constexpr bool operator==(const Color& a, const Color& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-constexpr bool operator!=(const Color& a, const Color& b) {
-    return !(a == b);
-}
+    friend constexpr Color operator+(const Color& a, const Color& b) {
+        return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+    }
+    friend constexpr Color operator-(const Color& a, const Color& b) {
+        return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+    }
+    // Channel by channel (tinting).
+    friend constexpr Color operator*(const Color& a, const Color& b) {
+        return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+    }
+    friend constexpr Color operator*(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a * f}; }
+    friend constexpr Color operator*(float f, const Color& c) { return {c.r * f, c.g * f, c.b * f, c.a * f}; }
+    friend constexpr Color operator/(const Color& c, float f) { return {c.r / f, c.g / f, c.b / f, c.a / f}; }
+    friend constexpr Color& operator+=(Color& a, const Color& b) { return a = a + b; }
+    friend constexpr Color& operator-=(Color& a, const Color& b) { return a = a - b; }
+    friend constexpr Color& operator*=(Color& a, const Color& b) { return a = a * b; }
+    friend constexpr Color& operator*=(Color& c, float f) { return c = c * f; }
+    friend constexpr Color& operator/=(Color& c, float f) { return c = c / f; }
+    friend constexpr bool operator==(const Color& a, const Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    }
+    friend constexpr bool operator!=(const Color& a, const Color& b) { return !(a == b); }
+};
 
 struct Color32 {
     std::uint8_t r = 0;
@@ -128,14 +110,12 @@ struct Color32 {
     // Channel blend, t clamped to 0..1; fractions are cut off.
     static Color32 Lerp(const Color32& a, const Color32& b, float t);
     static Color32 LerpUnclamped(const Color32& a, const Color32& b, float t);
-};
 
-constexpr bool operator==(const Color32& a, const Color32& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-constexpr bool operator!=(const Color32& a, const Color32& b) {
-    return !(a == b);
-}
+    friend constexpr bool operator==(const Color32& a, const Color32& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    }
+    friend constexpr bool operator!=(const Color32& a, const Color32& b) { return !(a == b); }
+};
 
 std::ostream& operator<<(std::ostream& out, const Color& c);
 std::ostream& operator<<(std::ostream& out, const Color32& c);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -67,6 +68,41 @@ struct Mathf {
     }
     static float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 
+    // Mixed arguments such as Clamp(speed, 0, 1) or Max(0, x) take the float form when any argument
+    // is floating point, and the int form only when all are integers.
+    template <typename A, typename B, typename C>
+    requires std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && std::is_arithmetic_v<C>
+    static auto Clamp(A value, B min, C max) {
+        if constexpr (std::is_integral_v<A> && std::is_integral_v<B> && std::is_integral_v<C>)
+            return Clamp(static_cast<int>(value), static_cast<int>(min), static_cast<int>(max));
+        else
+            return Clamp(static_cast<float>(value), static_cast<float>(min), static_cast<float>(max));
+    }
+    template <typename A, typename B>
+    requires std::is_arithmetic_v<A> && std::is_arithmetic_v<B>
+    static auto Min(A a, B b) {
+        if constexpr (std::is_integral_v<A> && std::is_integral_v<B>)
+            return Min(static_cast<int>(a), static_cast<int>(b));
+        else
+            return Min(static_cast<float>(a), static_cast<float>(b));
+    }
+    template <typename A, typename B>
+    requires std::is_arithmetic_v<A> && std::is_arithmetic_v<B>
+    static auto Max(A a, B b) {
+        if constexpr (std::is_integral_v<A> && std::is_integral_v<B>)
+            return Max(static_cast<int>(a), static_cast<int>(b));
+        else
+            return Max(static_cast<float>(a), static_cast<float>(b));
+    }
+    template <typename A>
+    requires std::is_arithmetic_v<A>
+    static auto Abs(A value) {
+        if constexpr (std::is_integral_v<A>)
+            return Abs(static_cast<int>(value));
+        else
+            return Abs(static_cast<float>(value));
+    }
+
     static float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
     static float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
     // Interpolates along the shorter way round the circle; t is clamped to 0..1.
@@ -88,6 +124,10 @@ struct Mathf {
     }
     static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
                                  float maxSpeed, float deltaTime);
+    static float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
+                                 float deltaTime) {
+        return SmoothDampAngle(current, target, currentVelocity, smoothTime, Infinity, deltaTime);
+    }
 
     // t wrapped into [0, length): never negative, so Repeat(-1, 360) is 359.
     static float Repeat(float t, float length);

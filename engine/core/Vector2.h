@@ -67,53 +67,29 @@ struct Vector2 {
     }
     static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& currentVelocity,
                               float smoothTime, float maxSpeed, float deltaTime);
+    static Vector2 SmoothDamp(const Vector2& current, const Vector2& target, Vector2& currentVelocity,
+                              float smoothTime, float deltaTime) {
+        return SmoothDamp(current, target, currentVelocity, smoothTime, Mathf::Infinity, deltaTime);
+    }
     // Within maxDistance of each other (inclusive).
     static bool Approximately(const Vector2& a, const Vector2& b, float maxDistance = 1e-5f);
-};
 
-constexpr Vector2 operator+(const Vector2& a, const Vector2& b) {
-    return {a.x + b.x, a.y + b.y};
-}
-constexpr Vector2 operator-(const Vector2& a, const Vector2& b) {
-    return {a.x - b.x, a.y - b.y};
-}
-constexpr Vector2 operator-(const Vector2& v) {
-    return {-v.x, -v.y};
-}
-// Component-wise, as the 2D vector of the game code's library multiplies.
-constexpr Vector2 operator*(const Vector2& a, const Vector2& b) {
-    return {a.x * b.x, a.y * b.y};
-}
-constexpr Vector2 operator/(const Vector2& a, const Vector2& b) {
-    return {a.x / b.x, a.y / b.y};
-}
-constexpr Vector2 operator*(const Vector2& v, float d) {
-    return {v.x * d, v.y * d};
-}
-constexpr Vector2 operator*(float d, const Vector2& v) {
-    return {v.x * d, v.y * d};
-}
-constexpr Vector2 operator/(const Vector2& v, float d) {
-    return {v.x / d, v.y / d};
-}
-constexpr Vector2& operator+=(Vector2& a, const Vector2& b) {
-    return a = a + b;
-}
-constexpr Vector2& operator-=(Vector2& a, const Vector2& b) {
-    return a = a - b;
-}
-constexpr Vector2& operator*=(Vector2& v, float d) {
-    return v = v * d;
-}
-constexpr Vector2& operator/=(Vector2& v, float d) {
-    return v = v / d;
-}
-constexpr bool operator==(const Vector2& a, const Vector2& b) {
-    return a.x == b.x && a.y == b.y;
-}
-constexpr bool operator!=(const Vector2& a, const Vector2& b) {
-    return !(a == b);
-}
+    friend constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }
+    friend constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }
+    friend constexpr Vector2 operator-(const Vector2& v) { return {-v.x, -v.y}; }
+    // Component-wise, as the 2D vector of the game code's library multiplies.
+    friend constexpr Vector2 operator*(const Vector2& a, const Vector2& b) { return {a.x * b.x, a.y * b.y}; }
+    friend constexpr Vector2 operator/(const Vector2& a, const Vector2& b) { return {a.x / b.x, a.y / b.y}; }
+    friend constexpr Vector2 operator*(const Vector2& v, float d) { return {v.x * d, v.y * d}; }
+    friend constexpr Vector2 operator*(float d, const Vector2& v) { return {v.x * d, v.y * d}; }
+    friend constexpr Vector2 operator/(const Vector2& v, float d) { return {v.x / d, v.y / d}; }
+    friend constexpr Vector2& operator+=(Vector2& a, const Vector2& b) { return a = a + b; }
+    friend constexpr Vector2& operator-=(Vector2& a, const Vector2& b) { return a = a - b; }
+    friend constexpr Vector2& operator*=(Vector2& v, float d) { return v = v * d; }
+    friend constexpr Vector2& operator/=(Vector2& v, float d) { return v = v / d; }
+    friend constexpr bool operator==(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
+    friend constexpr bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b); }
+};
 
 std::ostream& operator<<(std::ostream& out, const Vector2& v);
 

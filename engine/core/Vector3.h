@@ -102,44 +102,26 @@ struct Vector3 {
     }
     // Within maxDistance of each other (inclusive).
     static bool Approximately(const Vector3& a, const Vector3& b, float maxDistance = 1e-5f);
-};
 
-constexpr Vector3 operator+(const Vector3& a, const Vector3& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-constexpr Vector3 operator-(const Vector3& v) {
-    return {-v.x, -v.y, -v.z};
-}
-constexpr Vector3 operator*(const Vector3& v, float d) {
-    return {v.x * d, v.y * d, v.z * d};
-}
-constexpr Vector3 operator*(float d, const Vector3& v) {
-    return {v.x * d, v.y * d, v.z * d};
-}
-constexpr Vector3 operator/(const Vector3& v, float d) {
-    return {v.x / d, v.y / d, v.z / d};
-}
-constexpr Vector3& operator+=(Vector3& a, const Vector3& b) {
-    return a = a + b;
-}
-constexpr Vector3& operator-=(Vector3& a, const Vector3& b) {
-    return a = a - b;
-}
-constexpr Vector3& operator*=(Vector3& v, float d) {
-    return v = v * d;
-}
-constexpr Vector3& operator/=(Vector3& v, float d) {
-    return v = v / d;
-}
-constexpr bool operator==(const Vector3& a, const Vector3& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-constexpr bool operator!=(const Vector3& a, const Vector3& b) {
-    return !(a == b);
-}
+    friend constexpr Vector3 operator+(const Vector3& a, const Vector3& b) {
+        return {a.x + b.x, a.y + b.y, a.z + b.z};
+    }
+    friend constexpr Vector3 operator-(const Vector3& a, const Vector3& b) {
+        return {a.x - b.x, a.y - b.y, a.z - b.z};
+    }
+    friend constexpr Vector3 operator-(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
+    friend constexpr Vector3 operator*(const Vector3& v, float d) { return {v.x * d, v.y * d, v.z * d}; }
+    friend constexpr Vector3 operator*(float d, const Vector3& v) { return {v.x * d, v.y * d, v.z * d}; }
+    friend constexpr Vector3 operator/(const Vector3& v, float d) { return {v.x / d, v.y / d, v.z / d}; }
+    friend constexpr Vector3& operator+=(Vector3& a, const Vector3& b) { return a = a + b; }
+    friend constexpr Vector3& operator-=(Vector3& a, const Vector3& b) { return a = a - b; }
+    friend constexpr Vector3& operator*=(Vector3& v, float d) { return v = v * d; }
+    friend constexpr Vector3& operator/=(Vector3& v, float d) { return v = v / d; }
+    friend constexpr bool operator==(const Vector3& a, const Vector3& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
+    friend constexpr bool operator!=(const Vector3& a, const Vector3& b) { return !(a == b); }
+};
 
 std::ostream& operator<<(std::ostream& out, const Vector3& v);
 

@@ -73,44 +73,32 @@ struct Vector4 {
     }
     // Within maxDistance of each other (inclusive).
     static bool Approximately(const Vector4& a, const Vector4& b, float maxDistance = 1e-5f);
-};
 
-constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
-}
-constexpr Vector4 operator-(const Vector4& a, const Vector4& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-}
-constexpr Vector4 operator-(const Vector4& v) {
-    return {-v.x, -v.y, -v.z, -v.w};
-}
-constexpr Vector4 operator*(const Vector4& v, float d) {
-    return {v.x * d, v.y * d, v.z * d, v.w * d};
-}
-constexpr Vector4 operator*(float d, const Vector4& v) {
-    return {v.x * d, v.y * d, v.z * d, v.w * d};
-}
-constexpr Vector4 operator/(const Vector4& v, float d) {
-    return {v.x / d, v.y / d, v.z / d, v.w / d};
-}
-constexpr Vector4& operator+=(Vector4& a, const Vector4& b) {
-    return a = a + b;
-}
-constexpr Vector4& operator-=(Vector4& a, const Vector4& b) {
-    return a = a - b;
-}
-constexpr Vector4& operator*=(Vector4& v, float d) {
-    return v = v * d;
-}
-constexpr Vector4& operator/=(Vector4& v, float d) {
-    return v = v / d;
-}
-constexpr bool operator==(const Vector4& a, const Vector4& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-constexpr bool operator!=(const Vector4& a, const Vector4& b) {
-    return !(a == b);
-}
+    friend constexpr Vector4 operator+(const Vector4& a, const Vector4& b) {
+        return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+    }
+    friend constexpr Vector4 operator-(const Vector4& a, const Vector4& b) {
+        return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+    }
+    friend constexpr Vector4 operator-(const Vector4& v) { return {-v.x, -v.y, -v.z, -v.w}; }
+    friend constexpr Vector4 operator*(const Vector4& v, float d) {
+        return {v.x * d, v.y * d, v.z * d, v.w * d};
+    }
+    friend constexpr Vector4 operator*(float d, const Vector4& v) {
+        return {v.x * d, v.y * d, v.z * d, v.w * d};
+    }
+    friend constexpr Vector4 operator/(const Vector4& v, float d) {
+        return {v.x / d, v.y / d, v.z / d, v.w / d};
+    }
+    friend constexpr Vector4& operator+=(Vector4& a, const Vector4& b) { return a = a + b; }
+    friend constexpr Vector4& operator-=(Vector4& a, const Vector4& b) { return a = a - b; }
+    friend constexpr Vector4& operator*=(Vector4& v, float d) { return v = v * d; }
+    friend constexpr Vector4& operator/=(Vector4& v, float d) { return v = v / d; }
+    friend constexpr bool operator==(const Vector4& a, const Vector4& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    }
+    friend constexpr bool operator!=(const Vector4& a, const Vector4& b) { return !(a == b); }
+};
 
 std::ostream& operator<<(std::ostream& out, const Vector4& v);
 

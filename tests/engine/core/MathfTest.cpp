@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 #include "engine/core/Mathf.h"
 
@@ -142,4 +143,17 @@ TEST(Mathf, PowersOfTwoAndGamma) {
     for (float v : {0.0f, 0.02f, 0.2f, 0.5f, 1.0f})
         EXPECT_NEAR(Mathf::LinearToGammaSpace(Mathf::GammaToLinearSpace(v)), v, 1e-5f);
     EXPECT_NEAR(Mathf::GammaToLinearSpace(0.5f), 0.2140411f, 1e-6f);
+}
+
+TEST(Mathf, MixedArgumentsTakeTheFloatForm) {
+    // Clamp(x, 0, 1) with a float x must not truncate through the int form.
+    static_assert(std::is_same_v<decltype(Mathf::Clamp(0.5f, 0, 1)), float>);
+    static_assert(std::is_same_v<decltype(Mathf::Clamp(2, 0, 1)), int>);
+    static_assert(std::is_same_v<decltype(Mathf::Max(0, 0.5)), float>);
+    EXPECT_EQ(Mathf::Clamp(0.5f, 0, 1), 0.5f);
+    EXPECT_EQ(Mathf::Clamp(0.25, 0.0f, 1), 0.25f);
+    EXPECT_EQ(Mathf::Max(0, 0.75f), 0.75f);
+    EXPECT_EQ(Mathf::Min(2.5, 3), 2.5f);
+    EXPECT_EQ(Mathf::Abs(-2.5), 2.5f);
+    EXPECT_EQ(Mathf::Abs(-3), 3);
 }

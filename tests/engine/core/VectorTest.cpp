@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "MathExpect.h"
 #include "engine/core/Math.h"
 
@@ -136,3 +138,22 @@ TEST(Vectors, Operators) {
     EXPECT_TRUE(Near(Vector2(3, 4).normalized(), Vector2(0.6f, 0.8f)));
     EXPECT_EQ(Vector2::ClampMagnitude(Vector2(30, 40), 5), Vector2(3, 4));
 }
+
+namespace {
+template <typename A, typename B>
+concept Multipliable = requires(A a, B b) {
+    a* b;
+};
+template <typename A, typename B>
+concept Addable = requires(A a, B b) {
+    a + b;
+};
+}  // namespace
+
+// The implicit conversions between vector sizes must not let one size borrow another's operators:
+// 3D times 3D has no meaning and must not quietly become a component-wise 2D product.
+static_assert(!Multipliable<Vector3, Vector3>);
+static_assert(!Multipliable<Vector4, Vector4>);
+static_assert(Multipliable<Vector2, Vector2>);
+static_assert(!Addable<Vector3, Vector2>);  // ambiguous: say which size is meant
+static_assert(std::is_same_v<decltype(Vector3() * 2), Vector3>);
