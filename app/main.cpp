@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/Headless.h"
 #include "app/Tools.h"
 #include "content/Content.h"
 
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
         if (auto it = tools.find(args[0]); it != tools.end())
             return it->second(std::vector<std::string>(args.begin() + 1, args.end()));
     }
+    if (std::find(args.begin(), args.end(), "--headless") != args.end()) return app::RunHeadless(args);
     std::fprintf(stderr, "usage: rutmark --headless [options] | rutmark <tool> ...\n");
     return 2;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/Scene.h"
+
 namespace content {
 
 std::string ContentDir() {
@@ -9,6 +11,13 @@ std::string ContentDir() {
     return RUTMARK_CONTENT_DIR;
 }
 
-void RegisterContent() {}
+void RegisterContent() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterSandbox();
+}
+
+std::string FirstScene() { return "Sandbox"; }
 
 }  // namespace content

@@ -1,0 +1,162 @@
+// The headless game: the real game loop on the simulated clock, as fast as the CPU allows, with a
+// transcript of scene changes and console lines and a JSON summary as the last line.
+#include "app/Headless.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/headless/Scenario.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/PlayerPrefs.h"
+
+namespace app {
+
+namespace {
+
+struct Options {
+    std::string scene;
+    std::optional<double> seconds;
+    std::string scenario;
+    std::string dataDir;
+    std::uint32_t seed = 0;
+    double fps = 60;
+};
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "rutmark: %s\nusage: rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] "
+                         "[--data-dir DIR] [--seed N] [--fps N]\n", why.c_str());
+    return 2;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+}  // namespace
+
+int RunHeadless(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        double d;
+        if (a == "--headless") continue;
+        if (a == "--scene") {
+            if (!value(o.scene)) return Usage("--scene needs a name");
+        } else if (a == "--seconds") {
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return Usage("--seconds needs a number of seconds");
+            o.seconds = d;
+        } else if (a == "--scenario") {
+            if (!value(o.scenario)) return Usage("--scenario needs a file");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return Usage("--data-dir needs a folder");
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return Usage("--seed needs a number");
+            o.seed = std::uint32_t(d);
+        } else if (a == "--fps") {
+            if (!value(v) || !ParseDouble(v, d) || d <= 0) return Usage("--fps needs a positive number");
+            o.fps = d;
+        } else {
+            return Usage("unknown option '" + a + "'");
+        }
+    }
+
+    std::optional<engine::Scenario> scenario;
+    if (!o.scenario.empty()) {
+        try {
+            scenario = engine::Scenario::Load(o.scenario);
+        } catch (const engine::ScenarioError& e) {
+            std::fprintf(stderr, "rutmark: %s\n", e.what());
+            return 2;
+        }
+    }
+    double seconds = o.seconds ? *o.seconds : scenario ? scenario->LastTime() + 0.05 : 10.0;
+
+    if (o.dataDir.empty()) o.dataDir = engine::DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    try {
+        engine::PlayerPrefs::Open((std::filesystem::path(o.dataDir) / "prefs.sqlite").string());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rutmark: %s\n", e.what());
+        return 2;
+    }
+    engine::Application::SetPersistentDataPath(o.dataDir);
+
+    content::RegisterContent();
+    std::string first = o.scene.empty() ? content::FirstScene() : o.scene;
+    if (!engine::SceneManager::HasScene(first)) {
+        std::string known;
+        for (auto& n : engine::SceneManager::RegisteredScenes()) known += (known.empty() ? "" : ", ") + n;
+        return Usage("no scene named '" + first + "' (scenes: " + known + ")");
+    }
+
+    engine::EngineOptions eo;
+    eo.headless = true;
+    eo.frameTime = 1.0 / o.fps;
+    eo.seed = o.seed;
+    auto wallStart = std::chrono::steady_clock::now();
+    int status = 0;
+    nlohmann::ordered_json summary;
+    {
+        engine::Engine e(eo);
+        auto stamp = [&e] {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "[%9.3f] ", e.clock.time);
+            return std::string(buf);
+        };
+        engine::Debug::SetEcho(false);
+        int sink = engine::Debug::AddSink([&](engine::LogType type, std::string_view line) {
+            static const char* kinds[] = {"", "warning: ", "error: ", "exception: "};
+            std::printf("%s%s%.*s\n", stamp().c_str(), kinds[int(type)], int(line.size()), line.data());
+            if (scenario) scenario->SeeLogLine(std::string(line));
+        });
+        auto changed = engine::SceneManager::activeSceneChanged().Subscribe(
+            [&](const std::string&, const std::string& next) { std::printf("%sscene %s\n", stamp().c_str(), next.c_str()); });
+
+        e.LoadSceneAsync(first, true);
+        while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {
+            if (scenario && !scenario->RunDue(e)) {
+                std::printf("%s\n", scenario->failure().c_str());
+                status = 1;
+                break;
+            }
+            e.Frame();
+        }
+        if (status == 0 && scenario && !scenario->RunDue(e)) {
+            std::printf("%s\n", scenario->failure().c_str());
+            status = 1;
+        }
+        changed.Disconnect();
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        auto micro = [](double s) { return std::round(s * 1e6) / 1e6; };
+        summary = {{"game_seconds", micro(e.clock.time)},
+                   {"wall_seconds", micro(wall)},
+                   {"frames", e.clock.frameCount},
+                   {"fixed_steps", e.clock.fixedStepCount},
+                   {"scene", e.activeScene() ? e.activeScene()->name() : ""}};
+        if (!e.quitRequested()) e.Quit();
+        engine::Debug::RemoveSink(sink);
+    }
+    engine::PlayerPrefs::Close();
+    std::printf("%s\n", summary.dump().c_str());
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace app

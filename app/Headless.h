@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace app {
+// rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] [--data-dir DIR] [--seed N] [--fps N]
+int RunHeadless(const std::vector<std::string>& args);
+}  // namespace app

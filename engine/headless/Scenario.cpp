@@ -1,0 +1,246 @@
+#include "engine/headless/Scenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PlayerPrefs.h"
+
+namespace engine {
+
+std::function<std::optional<std::string>(GameObject*)>& ScenarioHooks::TextReader() {
+    static std::function<std::optional<std::string>(GameObject*)> f;
+    return f;
+}
+
+std::function<bool(GameObject*)>& ScenarioHooks::Tapper() {
+    static std::function<bool(GameObject*)> f;
+    return f;
+}
+
+std::vector<std::string> Scenario::Tokenize(const std::string& line, bool& ok) {
+    std::vector<std::string> out;
+    ok = true;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string tok;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    tok += line[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                tok += line[i++];
+            }
+            if (!closed) ok = false;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) tok += line[i++];
+        }
+        out.push_back(tok);
+    }
+    return out;
+}
+
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+// Returns an empty string when the command and its arguments are well formed, else why not.
+std::string Check(const std::vector<std::string>& a) {
+    auto n = a.size();
+    auto num = [&](std::size_t i) {
+        double d;
+        return i < n && ParseNumber(a[i], d);
+    };
+    const std::string& c = a[0];
+    if (c == "key") {
+        if (n != 3 || (a[1] != "down" && a[1] != "up")) return "expected: key down|up <KeyCode>";
+        if (KeyCodeFromName(a[2]) == KeyCode::None) return "unknown key '" + a[2] + "'";
+        return "";
+    }
+    if (c == "touch") {
+        if (n >= 2 && (a[1] == "down" || a[1] == "move")) return n == 5 && num(2) && num(3) && num(4) ? "" : "expected: touch down|move <id> <x> <y>";
+        if (n == 3 && a[1] == "up" && num(2)) return "";
+        return "expected: touch down|move <id> <x> <y> or touch up <id>";
+    }
+    if (c == "mouse") {
+        if (n == 4 && a[1] == "move" && num(2) && num(3)) return "";
+        if (n == 3 && (a[1] == "down" || a[1] == "up") && num(2)) return "";
+        return "expected: mouse move <x> <y> or mouse down|up <button>";
+    }
+    if (c == "axis") return n == 3 && (a[2] == "off" || num(2)) ? "" : "expected: axis <name> <value>|off";
+    if (c == "tap" || c == "mark") return n == 2 ? "" : "expected: " + c + " <object path>";
+    if (c == "load") return n == 2 ? "" : "expected: load <scene>";
+    if (c == "quit") return n == 1 ? "" : "expected: quit";
+    if (c == "expect") {
+        if (n < 2) return "expected: expect <what> ...";
+        const std::string& w = a[1];
+        if (w == "scene" || w == "log") return n == 3 ? "" : "expected: expect " + w + " <value>";
+        if (w == "active" || w == "inactive" || w == "exists" || w == "missing")
+            return n == 3 ? "" : "expected: expect " + w + " <object path>";
+        if (w == "text") return n == 4 ? "" : "expected: expect text <object path> <text>";
+        if (w == "moved") return n == 4 && num(3) ? "" : "expected: expect moved <object path> <metres>";
+        if (w == "pref") {
+            if (n != 5 || (a[2] != "int" && a[2] != "float" && a[2] != "string"))
+                return "expected: expect pref int|float|string <key> <value>";
+            if (a[2] != "string" && !num(4)) return "the value of an int or float preference must be a number";
+            return "";
+        }
+        return "unknown check '" + w + "'";
+    }
+    return "unknown command '" + c + "'";
+}
+
+}  // namespace
+
+Scenario Scenario::Parse(const std::string& text, const std::string& fileName) {
+    Scenario sc;
+    sc.file_ = fileName;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    double last = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bool ok = true;
+        auto tokens = Tokenize(line, ok);
+        auto fail = [&](const std::string& why) {
+            throw ScenarioError(fileName + ":" + std::to_string(number) + ": " + why);
+        };
+        if (!ok) fail("unclosed quote");
+        if (tokens.empty()) continue;
+        std::string t = tokens[0];
+        bool relative = !t.empty() && t[0] == '+';
+        double value;
+        if (!ParseNumber(relative ? t.substr(1) : t, value) || value < 0) fail("a line starts with its time in seconds");
+        double time = relative ? last + value : value;
+        if (time + 1e-9 < last) fail("times must not go backwards");
+        tokens.erase(tokens.begin());
+        if (tokens.empty()) fail("a command follows the time");
+        if (auto why = Check(tokens); !why.empty()) fail(why);
+        last = time;
+        sc.steps_.push_back(Step{time, number, line, std::move(tokens)});
+    }
+    return sc;
+}
+
+Scenario Scenario::Load(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) throw ScenarioError(path + ": cannot open the scenario file");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return Parse(ss.str(), path);
+}
+
+bool Scenario::RunDue(Engine& e) {
+    while (next_ < steps_.size() && steps_[next_].time <= e.clock.time + 1e-9) {
+        const Step& s = steps_[next_++];
+        if (!Run(e, s)) return false;
+    }
+    return true;
+}
+
+bool Scenario::Run(Engine& e, const Step& s) {
+    const auto& a = s.args;
+    auto fail = [&](const std::string& why) {
+        failure_ = file_ + ":" + std::to_string(s.line) + ": check failed: " + s.text + " (" + why + ")";
+        return false;
+    };
+    auto f = [](const std::string& v) { return float(std::strtod(v.c_str(), nullptr)); };
+    auto& in = e.input();
+    const std::string& c = a[0];
+    if (c == "key") {
+        (a[1] == "down") ? in.KeyDown(KeyCodeFromName(a[2])) : in.KeyUp(KeyCodeFromName(a[2]));
+    } else if (c == "touch") {
+        int id = int(f(a[2]));
+        if (a[1] == "down") in.TouchBegin(id, {f(a[3]), f(a[4])});
+        else if (a[1] == "move") in.TouchMove(id, {f(a[3]), f(a[4])});
+        else in.TouchEnd(id);
+    } else if (c == "mouse") {
+        if (a[1] == "move") in.MouseMove({f(a[2]), f(a[3])});
+        else if (a[1] == "down") in.MouseButtonDown(int(f(a[2])));
+        else in.MouseButtonUp(int(f(a[2])));
+    } else if (c == "axis") {
+        if (a[2] == "off") in.ClearAxis(a[1]);
+        else in.SetAxis(a[1], f(a[2]));
+    } else if (c == "tap") {
+        GameObject* g = e.FindByPath(a[1]);
+        if (!g) return fail("no object at that path");
+        if (!ScenarioHooks::Tapper()) return fail("no widget toolkit is running to tap with");
+        if (!ScenarioHooks::Tapper()(g)) return fail("the object is not a widget that can be tapped");
+    } else if (c == "load") {
+        if (!e.LoadSceneAsync(a[1], true)) return fail("no scene of that name");
+    } else if (c == "quit") {
+        e.Quit();
+    } else if (c == "mark") {
+        GameObject* g = e.FindByPath(a[1]);
+        if (!g) return fail("no object at that path");
+        marks_[a[1]] = g->transform()->position();
+    } else if (c == "expect") {
+        const std::string& w = a[1];
+        if (w == "scene") {
+            std::string now = e.activeScene() ? e.activeScene()->name() : "";
+            if (now != a[2]) return fail("the active scene is '" + now + "'");
+        } else if (w == "log") {
+            bool seen = false;
+            for (auto& l : log_) seen = seen || l.find(a[2]) != std::string::npos;
+            if (!seen) return fail("no console line contains it");
+        } else if (w == "exists" || w == "missing") {
+            bool there = e.FindByPath(a[2]) != nullptr;
+            if (there != (w == "exists")) return fail(there ? "the object exists" : "no object at that path");
+        } else if (w == "active" || w == "inactive") {
+            GameObject* g = e.FindByPath(a[2]);
+            if (!g) return fail("no object at that path");
+            if (g->activeInHierarchy() != (w == "active")) return fail(g->activeInHierarchy() ? "it is active" : "it is inactive");
+        } else if (w == "text") {
+            GameObject* g = e.FindByPath(a[2]);
+            if (!g) return fail("no object at that path");
+            if (!ScenarioHooks::TextReader()) return fail("no widget toolkit is running to read text with");
+            auto text = ScenarioHooks::TextReader()(g);
+            if (!text) return fail("the object shows no text");
+            if (*text != a[3]) return fail("the text is \"" + *text + "\"");
+        } else if (w == "moved") {
+            GameObject* g = e.FindByPath(a[2]);
+            if (!g) return fail("no object at that path");
+            auto it = marks_.find(a[2]);
+            if (it == marks_.end()) return fail("the object was not marked");
+            float d = Vector3::Distance(it->second, g->transform()->position());
+            if (d < f(a[3])) return fail("it moved " + std::to_string(d) + " m");
+        } else if (w == "pref") {
+            const std::string& key = a[3];
+            if (!PlayerPrefs::HasKey(key)) return fail("the key is not stored");
+            if (a[2] == "int") {
+                int v = PlayerPrefs::GetInt(key, 0);
+                if (v != int(std::lround(f(a[4])))) return fail("it is " + std::to_string(v));
+            } else if (a[2] == "float") {
+                float v = PlayerPrefs::GetFloat(key, 0);
+                if (std::fabs(v - f(a[4])) > 1e-4f * std::max(1.0f, std::fabs(v))) return fail("it is " + std::to_string(v));
+            } else {
+                std::string v = PlayerPrefs::GetString(key, "");
+                if (v != a[4]) return fail("it is \"" + v + "\"");
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace engine
