@@ -150,16 +150,9 @@ void Engine::Quit() {
 void Engine::AddSystem(EngineSystem* s) { systems_.push_back(s); }
 void Engine::RemoveSystem(EngineSystem* s) { std::erase(systems_, s); }
 
-void Engine::SafeCall(Component* c, const char* callback, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Debug::LogException(c->TypeName() + " on '" + (c->gameObject() ? c->gameObject()->name : "?") + "' in " +
-                            callback + ": " + e.what());
-    } catch (...) {
-        Debug::LogException(c->TypeName() + " on '" + (c->gameObject() ? c->gameObject()->name : "?") + "' in " +
-                            callback + ": unknown exception");
-    }
+void Engine::LogCallbackException(Component* c, const char* callback, const char* what) {
+    Debug::LogException(c->TypeName() + " on '" + (c->gameObject() ? c->gameObject()->name : "?") + "' in " +
+                        callback + ": " + what);
 }
 
 // ---------------------------------------------------------------- phases

@@ -137,7 +137,18 @@ public:
     Coroutine StartRoutine(Component* owner, Routine routine, std::string name);
     void StopRoutines(Component* owner, const RoutineTask* only, std::string_view name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, bool allowActivation);
-    void SafeCall(Component* c, const char* callback, const std::function<void()>& fn);
+    // Runs one component callback; an exception ends that callback only and is logged.
+    template <class F>
+    void SafeCall(Component* c, const char* callback, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& ex) {
+            LogCallbackException(c, callback, ex.what());
+        } catch (...) {
+            LogCallbackException(c, callback, "unknown exception");
+        }
+    }
+    static void LogCallbackException(Component* c, const char* callback, const char* what);
 
 private:
     struct PendingLoad;

@@ -1,0 +1,105 @@
+// The headless game as a user runs it: the real executable, its transcript, summary and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+Outcome Rutmark(const std::string& args) {
+    Outcome r;
+    std::string cmd = std::string(RUTMARK_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string LastLine(const std::string& s) {
+    auto end = s.find_last_not_of('\n');
+    auto start = s.rfind('\n', end);
+    return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("rutmark-headless-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    HeadlessTest() { std::filesystem::create_directories(dir); }
+    ~HeadlessTest() override { std::filesystem::remove_all(dir); }
+    std::string Data() const { return "--data-dir " + dir.string(); }
+    std::string Scenario(const std::string& text) const {
+        auto p = dir / "s.txt";
+        std::ofstream(p) << text;
+        return p.string();
+    }
+};
+
+TEST_F(HeadlessTest, RunsTheGameLoopAndEndsWithTheSummary) {
+    Outcome r = Rutmark("--headless --scene Sandbox --seconds 3 " + Data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("scene Sandbox"), std::string::npos);
+    EXPECT_NE(r.out.find("tick 2"), std::string::npos);
+    auto j = nlohmann::json::parse(LastLine(r.out));
+    EXPECT_NEAR(j["game_seconds"].get<double>(), 3.0, 1e-6);
+    EXPECT_EQ(j["frames"].get<int>(), 180);
+    EXPECT_EQ(j["fixed_steps"].get<int>(), 150);
+    EXPECT_EQ(j["scene"], "Sandbox");
+    EXPECT_LT(j["wall_seconds"].get<double>(), 3.0);  // faster than real time
+    EXPECT_EQ(LastLine(r.out).rfind("{\"game_seconds\":", 0), 0u);
+}
+
+TEST_F(HeadlessTest, SameSeedSameTranscript) {
+    Outcome a = Rutmark("--headless --scene Sandbox --seconds 2 --seed 7 " + Data());
+    Outcome b = Rutmark("--headless --scene Sandbox --seconds 2 --seed 7 " + Data());
+    auto strip = [](std::string s) { return s.substr(0, s.rfind("\"wall_seconds\"")); };
+    EXPECT_EQ(strip(a.out), strip(b.out));
+}
+
+TEST_F(HeadlessTest, ScenarioChecksPassOrNameTheFailedLine) {
+    Outcome ok = Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
+                     Scenario("0.5 expect scene Sandbox\n+1 expect log \"tick 1\"\n1.6 expect active Marker\n"
+                              "1.6 mark Marker\n2 expect moved Marker 0\n2 expect missing Nothing\n"));
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    Outcome bad = Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
+                      Scenario("# a comment\n0.5 expect scene Sandbox\n1 expect log \"tick 9\"\n"));
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE(bad.out.find("s.txt:3: check failed: 1 expect log \"tick 9\""), std::string::npos) << bad.out;
+}
+
+TEST_F(HeadlessTest, UnreadableInputIsAnErrorWithExitTwo) {
+    struct Case {
+        std::string scenario;
+        std::string message;
+    } cases[] = {
+        {"1 jump\n", "s.txt:1: unknown command 'jump'"},
+        {"1 key down\n", "s.txt:1: expected: key down|up <KeyCode>"},
+        {"\n\n2 key down NoSuchKey\n", "s.txt:3: unknown key 'NoSuchKey'"},
+        {"2 quit\n1 quit\n", "s.txt:2: times must not go backwards"},
+        {"soon quit\n", "s.txt:1: a line starts with its time in seconds"},
+        {"1 tap \"UI Root/Button\n", "s.txt:1: unclosed quote"},
+    };
+    for (auto& c : cases) {
+        Outcome r = Rutmark("--headless " + Data() + " --scenario " + Scenario(c.scenario));
+        EXPECT_EQ(r.status, 2) << c.scenario;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Rutmark("--headless --scene NoSuchScene " + Data()).status, 2);
+    EXPECT_EQ(Rutmark("--headless --seconds -1 " + Data()).status, 2);
+    EXPECT_EQ(Rutmark("--headless --scenario /nonexistent/file " + Data()).status, 2);
+}
+
+}  // namespace
