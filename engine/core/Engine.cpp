@@ -50,6 +50,11 @@ Engine::Engine(EngineOptions options) : options_(options) {
 
 Engine::~Engine() {
     DestroyAll();
+    // Owned systems go after the objects (whose OnDestroy may still call them), newest first.
+    while (!owned_.empty()) {
+        RemoveSystem(owned_.back().get());
+        owned_.pop_back();
+    }
     timers_->Shutdown();
     routines_.clear();
     invokeHeap_.clear();
@@ -149,6 +154,13 @@ void Engine::Quit() {
 
 void Engine::AddSystem(EngineSystem* s) { systems_.push_back(s); }
 void Engine::RemoveSystem(EngineSystem* s) { std::erase(systems_, s); }
+
+EngineSystem* Engine::AdoptSystem(std::unique_ptr<EngineSystem> s) {
+    EngineSystem* raw = s.get();
+    owned_.push_back(std::move(s));
+    AddSystem(raw);
+    return raw;
+}
 
 void Engine::LogCallbackException(Component* c, const char* callback, const char* what) {
     Debug::LogException(c->TypeName() + " on '" + (c->gameObject() ? c->gameObject()->name : "?") + "' in " +

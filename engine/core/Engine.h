@@ -89,6 +89,22 @@ public:
 
     void AddSystem(EngineSystem* s);
     void RemoveSystem(EngineSystem* s);
+    // Systems the engine owns: a platform part that creates itself on first use hands itself over here,
+    // so it is added to the frame and destroyed with this engine (after its objects). FindSystem<T>
+    // returns the owned system of that type, or null.
+    EngineSystem* AdoptSystem(std::unique_ptr<EngineSystem> s);
+    template <class T>
+    T* FindSystem() const {
+        for (auto& s : owned_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    // The owned system of type T, created (default-constructed) on first use.
+    template <class T>
+    T& System() {
+        if (T* t = FindSystem<T>()) return *t;
+        return static_cast<T&>(*AdoptSystem(std::make_unique<T>()));
+    }
 
     Scene* activeScene() const { return active_; }
     Scene* dontDestroyScene() const { return ddol_; }
@@ -177,6 +193,7 @@ private:
     std::unique_ptr<InputSystem> input_;
     std::unique_ptr<TimerService> timers_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> owned_;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
