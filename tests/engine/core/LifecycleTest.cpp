@@ -37,6 +37,10 @@ public:
 
 class LifecycleTest : public testsupport::EngineTest {
 public:
+    // The engine outlives this fixture's members: its teardown must not record into them.
+    ~LifecycleTest() override {
+        for (Probe* p : FindObjectsOfType<Probe>(true)) p->calls = nullptr;
+    }
     Probe* Add(GameObject* g, const std::string& label, bool enabled = true) {
         // Configure before waking, as a template would.
         e.BeginConstruction();
