@@ -10,7 +10,8 @@ namespace engine {
 
 std::string DefaultDataDir() {
     // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/rutmark";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return std::string(xdg) + "/rutmark";
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) {
         home = h;

@@ -31,17 +31,23 @@ bool PlayerPrefs::IsOpen() {
     return gStore != nullptr;
 }
 
-PrefsStore& PlayerPrefs::Store() { return *Current(); }
+PrefsStore& PlayerPrefs::Store() {
+    return *Current();
+}
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
     return Current()->GetInt(key).value_or(defaultValue);
 }
-void PlayerPrefs::SetInt(const std::string& key, int value) { Current()->SetInt(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Current()->SetInt(key, value);
+}
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
     return Current()->GetFloat(key).value_or(defaultValue);
 }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Current()->SetFloat(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Current()->SetFloat(key, value);
+}
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     auto v = Current()->GetString(key);
@@ -51,9 +57,17 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     Current()->SetString(key, value);
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Current()->Has(key); }
-void PlayerPrefs::DeleteKey(const std::string& key) { Current()->Delete(key); }
-void PlayerPrefs::DeleteAll() { Current()->DeleteAll(); }
-void PlayerPrefs::Save() { Current()->Checkpoint(); }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Current()->Has(key);
+}
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Current()->Delete(key);
+}
+void PlayerPrefs::DeleteAll() {
+    Current()->DeleteAll();
+}
+void PlayerPrefs::Save() {
+    Current()->Checkpoint();
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class PlayerPrefs {
-public:
+  public:
     // Opens the store at path and makes it the current one; the previous one is closed. Raises
     // PrefsError when the file cannot serve as a store (the current store is then unchanged).
     static void Open(const std::string& path);

@@ -47,9 +47,12 @@ void BindKey(sqlite3_stmt* s, int index, std::string_view key) {
 
 const char* PrefTypeName(PrefType type) {
     switch (type) {
-        case PrefType::Int: return "int";
-        case PrefType::Float: return "float";
-        case PrefType::String: return "string";
+        case PrefType::Int:
+            return "int";
+        case PrefType::Float:
+            return "float";
+        case PrefType::String:
+            return "string";
     }
     return "?";
 }
@@ -62,8 +65,8 @@ PrefsStore::PrefsStore(const std::string& path) : path_(path) {
     std::string why;
     if (!LooksLikeSqlite(path, why)) throw PrefsError("cannot open preferences store " + path + ": " + why);
 
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -79,14 +82,14 @@ PrefsStore::PrefsStore(const std::string& path) : path_(path) {
         // quick_check reads every page: a damaged file fails here, before anything is written to it.
         sqlite3_stmt* check = Prepare("PRAGMA quick_check(1)");
         rc = sqlite3_step(check);
-        std::string verdict =
-            rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : sqlite3_errmsg(db_);
+        std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                                               : sqlite3_errmsg(db_);
         sqlite3_finalize(check);
         if (verdict != "ok") {
             for (char& c : verdict)
                 if (c == '\n') c = ' ';
-            throw PrefsError("cannot open preferences store " + path + ": the database is damaged (" + verdict +
-                             "); it was left unchanged");
+            throw PrefsError("cannot open preferences store " + path + ": the database is damaged (" +
+                             verdict + "); it was left unchanged");
         }
 
         sqlite3_stmt* wal = Prepare("PRAGMA journal_mode=WAL");
@@ -212,13 +215,17 @@ std::optional<PrefType> PrefsStore::TypeOf(std::string_view key) {
     return row->type;
 }
 
-void PrefsStore::SetInt(std::string_view key, int32_t value) { Store(key, PrefType::Int, value, {}); }
+void PrefsStore::SetInt(std::string_view key, int32_t value) {
+    Store(key, PrefType::Int, value, {});
+}
 
 void PrefsStore::SetFloat(std::string_view key, float value) {
     Store(key, PrefType::Float, std::bit_cast<uint32_t>(value), {});
 }
 
-void PrefsStore::SetString(std::string_view key, std::string_view value) { Store(key, PrefType::String, 0, value); }
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    Store(key, PrefType::String, 0, value);
+}
 
 bool PrefsStore::Delete(std::string_view key) {
     std::lock_guard lock(mutex_);

@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 namespace engine {
 
 class PrefsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -32,7 +32,7 @@ struct PrefEntry {
 };
 
 class PrefsStore {
-public:
+  public:
     // Opens the store at path, creating the file and its folder when missing. A file that is not a
     // preferences store (not an SQLite database, or a damaged one) raises PrefsError and is left as
     // it is.
@@ -65,7 +65,7 @@ public:
     // Folds the journal back into the main file. Writes are already durable without it.
     void Checkpoint();
 
-private:
+  private:
     struct Row {
         PrefType type;
         int64_t number;

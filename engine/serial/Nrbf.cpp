@@ -6,38 +6,60 @@ size_t PrimitiveSize(PrimitiveType type) {
     switch (type) {
         case PrimitiveType::Boolean:
         case PrimitiveType::Byte:
-        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::SByte:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
-        case PrimitiveType::Double: return 8;
-        default: return 0;
+        case PrimitiveType::Double:
+            return 8;
+        default:
+            return 0;
     }
 }
 
 const char* PrimitiveTypeName(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::Boolean: return "System.Boolean";
-        case PrimitiveType::Byte: return "System.Byte";
-        case PrimitiveType::Char: return "System.Char";
-        case PrimitiveType::Decimal: return "System.Decimal";
-        case PrimitiveType::Double: return "System.Double";
-        case PrimitiveType::Int16: return "System.Int16";
-        case PrimitiveType::Int32: return "System.Int32";
-        case PrimitiveType::Int64: return "System.Int64";
-        case PrimitiveType::SByte: return "System.SByte";
-        case PrimitiveType::Single: return "System.Single";
-        case PrimitiveType::TimeSpan: return "System.TimeSpan";
-        case PrimitiveType::DateTime: return "System.DateTime";
-        case PrimitiveType::UInt16: return "System.UInt16";
-        case PrimitiveType::UInt32: return "System.UInt32";
-        case PrimitiveType::UInt64: return "System.UInt64";
-        case PrimitiveType::Null: return "null";
-        case PrimitiveType::String: return "System.String";
+        case PrimitiveType::Boolean:
+            return "System.Boolean";
+        case PrimitiveType::Byte:
+            return "System.Byte";
+        case PrimitiveType::Char:
+            return "System.Char";
+        case PrimitiveType::Decimal:
+            return "System.Decimal";
+        case PrimitiveType::Double:
+            return "System.Double";
+        case PrimitiveType::Int16:
+            return "System.Int16";
+        case PrimitiveType::Int32:
+            return "System.Int32";
+        case PrimitiveType::Int64:
+            return "System.Int64";
+        case PrimitiveType::SByte:
+            return "System.SByte";
+        case PrimitiveType::Single:
+            return "System.Single";
+        case PrimitiveType::TimeSpan:
+            return "System.TimeSpan";
+        case PrimitiveType::DateTime:
+            return "System.DateTime";
+        case PrimitiveType::UInt16:
+            return "System.UInt16";
+        case PrimitiveType::UInt32:
+            return "System.UInt32";
+        case PrimitiveType::UInt64:
+            return "System.UInt64";
+        case PrimitiveType::Null:
+            return "null";
+        case PrimitiveType::String:
+            return "System.String";
     }
     return "unknown";
 }
@@ -46,10 +68,14 @@ bool MemberType::operator==(const MemberType& o) const {
     if (kind != o.kind) return false;
     switch (kind) {
         case BinaryType::Primitive:
-        case BinaryType::PrimitiveArray: return primitive == o.primitive;
-        case BinaryType::SystemClass: return className == o.className;
-        case BinaryType::Class: return className == o.className && library == o.library;
-        default: return true;
+        case BinaryType::PrimitiveArray:
+            return primitive == o.primitive;
+        case BinaryType::SystemClass:
+            return className == o.className;
+        case BinaryType::Class:
+            return className == o.className && library == o.library;
+        default:
+            return true;
     }
 }
 

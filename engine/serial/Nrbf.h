@@ -19,7 +19,7 @@
 namespace engine::nrbf {
 
 class NrbfError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -63,8 +63,8 @@ enum class BinaryType : uint8_t {
 struct MemberType {
     BinaryType kind = BinaryType::Primitive;
     PrimitiveType primitive = PrimitiveType::Int32;  // Primitive and PrimitiveArray
-    std::string className;                            // Class and SystemClass
-    std::string library;                              // Class
+    std::string className;                           // Class and SystemClass
+    std::string library;                             // Class
 
     static MemberType Primitive(PrimitiveType t) { return {BinaryType::Primitive, t, {}, {}}; }
     static MemberType PrimitiveArray(PrimitiveType t) { return {BinaryType::PrimitiveArray, t, {}, {}}; }
@@ -121,10 +121,10 @@ enum class ObjectKind : uint8_t { Class, String, PrimitiveArray, StringArray };
 
 struct Object {
     ObjectKind kind = ObjectKind::Class;
-    int32_t id = 0;                          // the stream's id (decoded graphs only)
-    std::shared_ptr<const ClassInfo> cls;    // Class
-    std::vector<Value> values;               // Class: members in declared order; StringArray: elements
-    std::string text;                        // String
+    int32_t id = 0;                        // the stream's id (decoded graphs only)
+    std::shared_ptr<const ClassInfo> cls;  // Class
+    std::vector<Value> values;             // Class: members in declared order; StringArray: elements
+    std::string text;                      // String
     PrimitiveType elementType = PrimitiveType::Null;  // PrimitiveArray
     std::vector<uint8_t> data;                        // PrimitiveArray: elements, little-endian
 
@@ -132,7 +132,7 @@ struct Object {
 };
 
 class Graph {
-public:
+  public:
     std::vector<Object> objects;
     ObjectIndex root = 0;
 
@@ -144,15 +144,15 @@ public:
     ObjectIndex AddPrimitiveArray(PrimitiveType elementType, std::vector<uint8_t> data);
     ObjectIndex AddStringArray(std::vector<Value> elements);
 
-private:
+  private:
     std::unordered_map<std::string, ObjectIndex> interned_;
 };
 
 struct Limits {
-    size_t maxBytes = 16u << 20;     // whole stream
-    size_t maxObjects = 1u << 16;    // objects of every kind
-    size_t maxDepth = 64;            // class records nested inline in one another
-    size_t maxElements = 1u << 18;   // string-array slots, null runs included
+    size_t maxBytes = 16u << 20;    // whole stream
+    size_t maxObjects = 1u << 16;   // objects of every kind
+    size_t maxDepth = 64;           // class records nested inline in one another
+    size_t maxElements = 1u << 18;  // string-array slots, null runs included
 };
 
 // Bytes of the graph rooted at graph.root. Strings that are not valid UTF-8 are written with U+FFFD in

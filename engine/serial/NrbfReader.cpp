@@ -30,7 +30,7 @@ enum Record : uint8_t {
 };
 
 class Reader {
-public:
+  public:
     Reader(std::span<const uint8_t> bytes, const Limits& limits) : in_(bytes), limits_(limits) {}
 
     Graph Run() {
@@ -55,7 +55,8 @@ public:
 
         for (const Fixup& f : fixups_) {
             auto it = byId_.find(f.id);
-            if (it == byId_.end()) Fail("reference to object " + std::to_string(f.id) + ", which is never defined");
+            if (it == byId_.end())
+                Fail("reference to object " + std::to_string(f.id) + ", which is never defined");
             g_.objects[f.object].values[f.slot] = Value::Ref(it->second);
         }
         auto root = byId_.find(rootId);
@@ -65,7 +66,7 @@ public:
         return std::move(g_);
     }
 
-private:
+  private:
     struct Frame {
         ObjectIndex object;
         uint32_t next;
@@ -159,7 +160,8 @@ private:
             info->valueType = inlineValue;
             int32_t count = Int32();
             // Each member takes at least a name byte and a type byte.
-            if (count < 0 || size_t(count) > Left() / 2) Fail("member count " + std::to_string(count) + " out of range");
+            if (count < 0 || size_t(count) > Left() / 2)
+                Fail("member count " + std::to_string(count) + " out of range");
             info->memberNames.reserve(size_t(count));
             std::unordered_set<std::string_view> names;
             for (int32_t i = 0; i < count; ++i) info->memberNames.push_back(Lps());
@@ -176,13 +178,18 @@ private:
             for (auto& t : info->memberTypes) {
                 switch (t.kind) {
                     case BinaryType::Primitive:
-                    case BinaryType::PrimitiveArray: t.primitive = Primitive(); break;
-                    case BinaryType::SystemClass: t.className = Lps(); break;
+                    case BinaryType::PrimitiveArray:
+                        t.primitive = Primitive();
+                        break;
+                    case BinaryType::SystemClass:
+                        t.className = Lps();
+                        break;
                     case BinaryType::Class:
                         t.className = Lps();
                         t.library = LibraryName(Int32());
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             if (record == kClassWithMembersAndTypes) info->library = LibraryName(Int32());
@@ -242,26 +249,42 @@ private:
 
     void TopLevel(uint8_t r) {
         switch (r) {
-            case kLibrary: ReadLibrary(); return;
+            case kLibrary:
+                ReadLibrary();
+                return;
             case kClassWithId:
             case kSystemClassWithMembersAndTypes:
-            case kClassWithMembersAndTypes: ReadClass(r, false); return;
-            case kObjectString: ReadString(); return;
-            case kArraySinglePrimitive: ReadPrimitiveArray(); return;
-            case kArraySingleString: ReadStringArray(); return;
-            default: Unexpected(r);
+            case kClassWithMembersAndTypes:
+                ReadClass(r, false);
+                return;
+            case kObjectString:
+                ReadString();
+                return;
+            case kArraySinglePrimitive:
+                ReadPrimitiveArray();
+                return;
+            case kArraySingleString:
+                ReadStringArray();
+                return;
+            default:
+                Unexpected(r);
         }
     }
 
     [[noreturn]] void Unexpected(uint8_t r) {
         switch (r) {
             case kSystemClassWithMembers:
-            case kClassWithMembers: Fail("class records without member types are not supported");
+            case kClassWithMembers:
+                Fail("class records without member types are not supported");
             case kBinaryArray:
-            case kArraySingleObject: Fail("this kind of array is not supported");
-            case kMemberPrimitiveTyped: Fail("boxed primitive values are not supported");
-            case kHeader: Fail("a second serialization header");
-            default: Fail("unexpected record type " + std::to_string(int(r)));
+            case kArraySingleObject:
+                Fail("this kind of array is not supported");
+            case kMemberPrimitiveTyped:
+                Fail("boxed primitive values are not supported");
+            case kHeader:
+                Fail("a second serialization header");
+            default:
+                Fail("unexpected record type " + std::to_string(int(r)));
         }
     }
 
@@ -279,7 +302,8 @@ private:
             // Values are appended as they are read, so memory follows the bytes consumed.
             const MemberType& t = obj.cls->memberTypes[slot];
             if (t.kind == BinaryType::Primitive) {
-                obj.values.push_back(Value{Raw(PrimitiveSize(t.primitive)), 0, Value::Kind::Primitive, t.primitive});
+                obj.values.push_back(
+                    Value{Raw(PrimitiveSize(t.primitive)), 0, Value::Kind::Primitive, t.primitive});
                 ++f.next;
                 return;
             }
@@ -291,28 +315,46 @@ private:
             obj.values.push_back(Value::Null());
             ++f.next;  // before a nested record pushes its own frame
             switch (r) {
-                case kObjectNull: return;
-                case kMemberReference: fixups_.push_back({owner, slot, Int32()}); return;
-                case kObjectString: Set(owner, slot, ReadString()); return;
-                case kArraySinglePrimitive: Set(owner, slot, ReadPrimitiveArray()); return;
-                case kArraySingleString: Set(owner, slot, ReadStringArray()); return;
+                case kObjectNull:
+                    return;
+                case kMemberReference:
+                    fixups_.push_back({owner, slot, Int32()});
+                    return;
+                case kObjectString:
+                    Set(owner, slot, ReadString());
+                    return;
+                case kArraySinglePrimitive:
+                    Set(owner, slot, ReadPrimitiveArray());
+                    return;
+                case kArraySingleString:
+                    Set(owner, slot, ReadStringArray());
+                    return;
                 case kClassWithId:
                 case kSystemClassWithMembersAndTypes:
-                case kClassWithMembersAndTypes: Set(owner, slot, ReadClass(r, true)); return;
+                case kClassWithMembersAndTypes:
+                    Set(owner, slot, ReadClass(r, true));
+                    return;
                 case kObjectNullMultiple256:
-                case kObjectNullMultiple: Fail("a run of nulls outside an array");
-                default: Unexpected(r);
+                case kObjectNullMultiple:
+                    Fail("a run of nulls outside an array");
+                default:
+                    Unexpected(r);
             }
         }
         // String array element.
         uint8_t r = Byte();
         switch (r) {
-            case kLibrary: ReadLibrary(); return;
-            case kObjectNull: obj.values.push_back(Value::Null()); break;
+            case kLibrary:
+                ReadLibrary();
+                return;
+            case kObjectNull:
+                obj.values.push_back(Value::Null());
+                break;
             case kObjectNullMultiple256:
             case kObjectNullMultiple: {
                 uint32_t n = r == kObjectNullMultiple256 ? Byte() : uint32_t(Int32());
-                if (n == 0 || n > f.end - f.next) Fail("run of " + std::to_string(int32_t(n)) + " nulls does not fit");
+                if (n == 0 || n > f.end - f.next)
+                    Fail("run of " + std::to_string(int32_t(n)) + " nulls does not fit");
                 g_.objects[owner].values.resize(g_.objects[owner].values.size() + n);
                 stack_.back().next += n;
                 return;
@@ -328,12 +370,15 @@ private:
                 g_.objects[owner].values.push_back(Value::Ref(s));
                 break;
             }
-            default: Fail("string array element of record type " + std::to_string(int(r)));
+            default:
+                Fail("string array element of record type " + std::to_string(int(r)));
         }
         ++stack_.back().next;
     }
 
-    void Set(ObjectIndex owner, uint32_t slot, ObjectIndex child) { g_.objects[owner].values[slot] = Value::Ref(child); }
+    void Set(ObjectIndex owner, uint32_t slot, ObjectIndex child) {
+        g_.objects[owner].values[slot] = Value::Ref(child);
+    }
 
     // After the references are in place: every member holds what its declared type allows.
     void CheckKinds() const {
@@ -352,18 +397,25 @@ private:
                 const Object& m = g_.objects[v.object];
                 bool ok = false;
                 switch (t.kind) {
-                    case BinaryType::String: ok = m.kind == ObjectKind::String; break;
+                    case BinaryType::String:
+                        ok = m.kind == ObjectKind::String;
+                        break;
                     case BinaryType::Class:
-                    case BinaryType::SystemClass: ok = m.kind == ObjectKind::Class; break;
-                    case BinaryType::StringArray: ok = m.kind == ObjectKind::StringArray; break;
+                    case BinaryType::SystemClass:
+                        ok = m.kind == ObjectKind::Class;
+                        break;
+                    case BinaryType::StringArray:
+                        ok = m.kind == ObjectKind::StringArray;
+                        break;
                     case BinaryType::PrimitiveArray:
                         ok = m.kind == ObjectKind::PrimitiveArray && m.elementType == t.primitive;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 if (!ok)
-                    throw NrbfError("bad object stream: member " + o.cls->memberNames[i] + " of " + o.cls->name +
-                                    " holds an object of the wrong kind");
+                    throw NrbfError("bad object stream: member " + o.cls->memberNames[i] + " of " +
+                                    o.cls->name + " holds an object of the wrong kind");
             }
         }
     }
@@ -382,6 +434,8 @@ private:
 
 }  // namespace
 
-Graph Read(std::span<const uint8_t> bytes, const Limits& limits) { return Reader(bytes, limits).Run(); }
+Graph Read(std::span<const uint8_t> bytes, const Limits& limits) {
+    return Reader(bytes, limits).Run();
+}
 
 }  // namespace engine::nrbf

@@ -7,7 +7,8 @@
 //       nrbf::Member("Name", &Level::Name),                         // std::optional<std::string> -> string
 //       nrbf::Member("Flags", &Level::Flags),                       // std::vector<bool> -> Boolean[]
 //       nrbf::Enum("Style", &Level::Style, "Game.Style"),           // enum -> inline record with value__
-//       nrbf::List("Keys", &Level::Keys));                          // optional<vector<string>> -> List<string>
+//       nrbf::List("Keys", &Level::Keys));                          // optional<vector<string>> ->
+//       List<string>
 //
 // Encode adds the record to a graph the way the platform formatter lays it out (a List<T> with the
 // capacity and version it has after its items were added one by one); Decode checks every member's
@@ -26,9 +27,9 @@ namespace engine::nrbf {
 
 template <class T>
 struct PrimitiveOf;
-#define RUTMARK_NRBF_PRIMITIVE(T, P) \
-    template <>                      \
-    struct PrimitiveOf<T> {          \
+#define RUTMARK_NRBF_PRIMITIVE(T, P)                             \
+    template <>                                                  \
+    struct PrimitiveOf<T> {                                      \
         static constexpr PrimitiveType value = PrimitiveType::P; \
     };
 RUTMARK_NRBF_PRIMITIVE(bool, Boolean)
@@ -45,7 +46,9 @@ RUTMARK_NRBF_PRIMITIVE(double, Double)
 #undef RUTMARK_NRBF_PRIMITIVE
 
 template <class T>
-concept Primitive = requires { PrimitiveOf<T>::value; };
+concept Primitive = requires {
+    PrimitiveOf<T>::value;
+};
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -241,7 +244,9 @@ std::vector<uint8_t> RawElements(const std::vector<T>& v, size_t slots) {
 }
 
 // A list that grew by Add from empty: 0, then 4, then doubling.
-inline size_t GrownCapacity(size_t n) { return n == 0 ? 0 : std::max<size_t>(4, std::bit_ceil(n)); }
+inline size_t GrownCapacity(size_t n) {
+    return n == 0 ? 0 : std::max<size_t>(4, std::bit_ceil(n));
+}
 
 template <class T>
 Value EncodeList(Graph& g, const std::vector<T>& items) {
@@ -349,7 +354,8 @@ void DecodeField(const Graph& g, const Object& obj, const F& f, R& r) {
             Mismatch(cls, f.name, "is not of type " + std::string(f.typeName));
         if (v.IsNull()) Mismatch(cls, f.name, "is null");
         const Object& e = g.At(v.object);
-        if (e.cls->name != f.typeName || e.cls->memberNames.size() != 1 || e.cls->memberNames[0] != "value__" ||
+        if (e.cls->name != f.typeName || e.cls->memberNames.size() != 1 ||
+            e.cls->memberNames[0] != "value__" ||
             e.cls->memberTypes[0] != MemberType::Primitive(PrimitiveOf<U>::value))
             Mismatch(cls, f.name, "holds a value of another type");
         r.*f.member = E(e.values[0].As<U>());
@@ -373,7 +379,8 @@ void DecodeField(const Graph& g, const Object& obj, const F& f, R& r) {
                 r.*f.member = v.bits != 0;
             else
                 r.*f.member = v.As<T>();
-        } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>) {
+        } else if constexpr (std::is_same_v<T, std::string> ||
+                             std::is_same_v<T, std::optional<std::string>>) {
             if (v.IsNull()) {
                 if constexpr (std::is_same_v<T, std::string>)
                     Mismatch(cls, f.name, "is null");
@@ -391,7 +398,8 @@ void DecodeField(const Graph& g, const Object& obj, const F& f, R& r) {
                 r.*f.member = std::nullopt;
             } else {
                 const Object& a = g.At(v.object);
-                r.*f.member = DecodeArray<typename IsVector<typename IsOptional<T>::Inner>::Element>(a, a.ArrayLength());
+                r.*f.member = DecodeArray<typename IsVector<typename IsOptional<T>::Inner>::Element>(
+                    a, a.ArrayLength());
             }
         }
     }

@@ -51,7 +51,7 @@ void Utf8Sanitised(std::string_view s, std::string& out) {
 }
 
 class Writer {
-public:
+  public:
     Writer(const Graph& g, std::vector<uint8_t>& out) : g_(g), out_(out), ids_(g.objects.size(), 0) {}
 
     void Run() {
@@ -74,7 +74,7 @@ public:
         Byte(kMessageEnd);
     }
 
-private:
+  private:
     struct Seen {
         int32_t id;
         const ClassInfo* cls;
@@ -138,7 +138,8 @@ private:
                 break;
             case ObjectKind::PrimitiveArray: {
                 size_t size = PrimitiveSize(obj.elementType);
-                if (!size || obj.data.size() % size) throw NrbfError("primitive array of an unsupported type");
+                if (!size || obj.data.size() % size)
+                    throw NrbfError("primitive array of an unsupported type");
                 Byte(kArraySinglePrimitive);
                 Int32(id);
                 Int32(int32_t(obj.data.size() / size));
@@ -217,8 +218,9 @@ private:
         }
 
         auto seen = seen_.find(cls.name);
-        if (seen != seen_.end() && (seen->second.cls == &cls || (seen->second.cls->memberNames == cls.memberNames &&
-                                                                  seen->second.cls->memberTypes == cls.memberTypes))) {
+        if (seen != seen_.end() &&
+            (seen->second.cls == &cls || (seen->second.cls->memberNames == cls.memberNames &&
+                                          seen->second.cls->memberTypes == cls.memberTypes))) {
             Byte(kClassWithId);
             Int32(id);
             Int32(seen->second.id);
@@ -232,13 +234,18 @@ private:
             for (auto& t : cls.memberTypes) {
                 switch (t.kind) {
                     case BinaryType::Primitive:
-                    case BinaryType::PrimitiveArray: Byte(uint8_t(t.primitive)); break;
-                    case BinaryType::SystemClass: Lps(t.className); break;
+                    case BinaryType::PrimitiveArray:
+                        Byte(uint8_t(t.primitive));
+                        break;
+                    case BinaryType::SystemClass:
+                        Lps(t.className);
+                        break;
                     case BinaryType::Class:
                         Lps(t.className);
                         Int32(libraries_.at(t.library));
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             if (!cls.library.empty()) Int32(libraries_.at(cls.library));
@@ -290,7 +297,9 @@ private:
 
 }  // namespace
 
-void Write(const Graph& graph, std::vector<uint8_t>& out) { Writer(graph, out).Run(); }
+void Write(const Graph& graph, std::vector<uint8_t>& out) {
+    Writer(graph, out).Run();
+}
 
 std::vector<uint8_t> Write(const Graph& graph) {
     std::vector<uint8_t> out;

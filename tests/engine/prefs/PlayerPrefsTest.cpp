@@ -13,7 +13,7 @@ using engine::PlayerPrefs;
 namespace {
 
 class PlayerPrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { PlayerPrefs::Open(dir.File("prefs.sqlite")); }
     void TearDown() override { PlayerPrefs::Close(); }
     testsupport::TempDir dir;

@@ -33,7 +33,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }
 
 class PrefsStoreTest : public ::testing::Test {
-protected:
+  protected:
     testsupport::TempDir dir;
     std::string path = dir.File("prefs.sqlite");
 };
@@ -64,7 +64,8 @@ TEST_F(PrefsStoreTest, ValuesReadBackExactlyAfterReopening) {
         EXPECT_EQ(std::bit_cast<uint32_t>(*v), std::bit_cast<uint32_t>(floats[i])) << i;
     }
     for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(store.GetInt("i" + std::to_string(i)), ints[i]);
-    for (size_t i = 0; i < std::size(strings); ++i) EXPECT_EQ(store.GetString("s" + std::to_string(i)), strings[i]);
+    for (size_t i = 0; i < std::size(strings); ++i)
+        EXPECT_EQ(store.GetString("s" + std::to_string(i)), strings[i]);
 }
 
 TEST_F(PrefsStoreTest, AKeyHoldsOneTypeAndOtherTypesReadAsAbsent) {
@@ -121,7 +122,8 @@ TEST_F(PrefsStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUnchanged) {
     std::string damaged;
     {
         PrefsStore store(path);
-        for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(300, char('a' + i % 26)));
+        for (int i = 0; i < 200; ++i)
+            store.SetString("key" + std::to_string(i), std::string(300, char('a' + i % 26)));
     }
     damaged = ReadAll(path);
     ASSERT_GT(damaged.size(), 8192u);
@@ -186,7 +188,8 @@ TEST_F(PrefsStoreTest, AKilledWriterLosesNoAcknowledgedWrite) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own, status " << status;
 
         PrefsStore store(path);
-        for (int i = 0; i <= lastAcked; ++i) ASSERT_EQ(store.GetInt("n" + std::to_string(i)), i) << "round " << round;
+        for (int i = 0; i <= lastAcked; ++i)
+            ASSERT_EQ(store.GetInt("n" + std::to_string(i)), i) << "round " << round;
         ASSERT_TRUE(store.GetFloat("last"));
         EXPECT_GE(*store.GetFloat("last"), float(lastAcked));
         EXPECT_TRUE(store.GetString("payload"));

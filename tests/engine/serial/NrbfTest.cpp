@@ -22,15 +22,16 @@ struct Two {
 };
 
 constexpr auto kTwo = nrbf::MakeSchema<Two>(
-    "Two", nrbf::Enum("x", &Two::x, "Vardo.E"), nrbf::Enum("y", &Two::y, "Vardo.E"), nrbf::Member("s1", &Two::s1),
-    nrbf::Member("s2", &Two::s2), nrbf::Member("s3", &Two::s3), nrbf::Member("arr", &Two::arr),
-    nrbf::List("l", &Two::l), nrbf::Member("b", &Two::b));
+    "Two", nrbf::Enum("x", &Two::x, "Vardo.E"), nrbf::Enum("y", &Two::y, "Vardo.E"),
+    nrbf::Member("s1", &Two::s1), nrbf::Member("s2", &Two::s2), nrbf::Member("s3", &Two::s3),
+    nrbf::Member("arr", &Two::arr), nrbf::List("l", &Two::l), nrbf::Member("b", &Two::b));
 
 const std::string kLibrary = "t2, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 std::vector<uint8_t> FromHex(std::string_view hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -132,8 +133,8 @@ struct Bytes {
     Bytes& header(int32_t root = 1) { return u8(0).i32(root).i32(-1).i32(1).i32(0); }
     Bytes& library(int32_t id = 2) { return u8(12).i32(id).lps("L"); }
     // ClassWithMembersAndTypes with members given as (name, binary type, extra bytes).
-    Bytes& cls(int32_t id, std::string_view name, std::vector<std::tuple<std::string, uint8_t, std::vector<uint8_t>>> m,
-               int32_t lib = 2) {
+    Bytes& cls(int32_t id, std::string_view name,
+               std::vector<std::tuple<std::string, uint8_t, std::vector<uint8_t>>> m, int32_t lib = 2) {
         u8(5).i32(id).lps(name).i32(int32_t(m.size()));
         for (auto& [n, t, x] : m) lps(n);
         for (auto& [n, t, x] : m) u8(t);
@@ -167,17 +168,49 @@ std::vector<HostileCase> HostileCases() {
     add("unknown record type", Bytes().header().u8(0x2a), "unexpected record type 42");
     add("second header", Bytes().header().header(), "second serialization header");
     add("string length 2^31, nothing behind",
-        Bytes().header().library().cls(1, "C", {strMember}).u8(6).i32(3).u8(0x80).u8(0x80).u8(0x80).u8(0x80).u8(0x08),
+        Bytes()
+            .header()
+            .library()
+            .cls(1, "C", {strMember})
+            .u8(6)
+            .i32(3)
+            .u8(0x80)
+            .u8(0x80)
+            .u8(0x80)
+            .u8(0x80)
+            .u8(0x08),
         "length prefix out of range");
     add("string length 2^31-1, nothing behind",
-        Bytes().header().library().cls(1, "C", {strMember}).u8(6).i32(3).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0x07),
+        Bytes()
+            .header()
+            .library()
+            .cls(1, "C", {strMember})
+            .u8(6)
+            .i32(3)
+            .u8(0xff)
+            .u8(0xff)
+            .u8(0xff)
+            .u8(0xff)
+            .u8(0x07),
         "runs past the end");
     add("5-byte length prefix with top bits set",
-        Bytes().header().library().cls(1, "C", {strMember}).u8(6).i32(3).u8(0x81).u8(0x80).u8(0x80).u8(0x80).u8(0xf0),
+        Bytes()
+            .header()
+            .library()
+            .cls(1, "C", {strMember})
+            .u8(6)
+            .i32(3)
+            .u8(0x81)
+            .u8(0x80)
+            .u8(0x80)
+            .u8(0x80)
+            .u8(0xf0),
         "length prefix out of range");
-    add("invalid UTF-8", Bytes().header().library().cls(1, "C", {strMember}).u8(6).i32(3).u8(2).raw("\xc3\x28").end(),
+    add("invalid UTF-8",
+        Bytes().header().library().cls(1, "C", {strMember}).u8(6).i32(3).u8(2).raw("\xc3\x28").end(),
         "not valid UTF-8");
-    add("overlong UTF-8 in a class name", Bytes().header().library().cls(1, "\xc0\xaf", {}).end(), "not valid UTF-8");
+    add("overlong UTF-8 in a class name", Bytes().header().library().cls(1, "\xc0\xaf", {}).end(),
+        "not valid UTF-8");
     add("primitive array longer than the bytes left",
         Bytes().header().u8(15).i32(1).i32(0x7fffffff).u8(8).i32(1).end(), "runs past the end");
     add("string array longer than the slot limit", Bytes().header().u8(17).i32(1).i32(0x7fffffff).end(),
@@ -186,11 +219,12 @@ std::vector<HostileCase> HostileCases() {
     add("null run of 0", Bytes().header().u8(17).i32(1).i32(4).u8(13).u8(0).end(), "nulls does not fit");
     add("null run past the slots left", Bytes().header().u8(17).i32(1).i32(4).u8(10).u8(13).u8(5).end(),
         "nulls does not fit");
-    add("long null run past the slots left", Bytes().header().u8(17).i32(1).i32(4).u8(14).i32(0x7fffffff).end(),
-        "nulls does not fit");
+    add("long null run past the slots left",
+        Bytes().header().u8(17).i32(1).i32(4).u8(14).i32(0x7fffffff).end(), "nulls does not fit");
     add("null run in a class member", Bytes().header().library().cls(1, "C", {strMember}).u8(13).u8(1).end(),
         "outside an array");
-    add("duplicate member names", Bytes().header().library().cls(1, "C", {intMember, intMember}).i32(1).i32(2).end(),
+    add("duplicate member names",
+        Bytes().header().library().cls(1, "C", {intMember, intMember}).i32(1).i32(2).end(),
         "names member n twice");
     add("class with id naming missing metadata", Bytes().header().library().u8(1).i32(1).i32(77).end(),
         "metadata 77, which does not exist");
@@ -205,13 +239,36 @@ std::vector<HostileCase> HostileCases() {
     add("string member holding a class",
         Bytes().header().library().cls(1, "C", {strMember}).u8(9).i32(1).end(), "wrong kind");
     add("bool array member holding an int array",
-        Bytes().header().library().cls(1, "C", {{"a", 7, {1}}}).u8(9).i32(3).u8(15).i32(3).i32(1).u8(8).i32(5).end(),
+        Bytes()
+            .header()
+            .library()
+            .cls(1, "C", {{"a", 7, {1}}})
+            .u8(9)
+            .i32(3)
+            .u8(15)
+            .i32(3)
+            .i32(1)
+            .u8(8)
+            .i32(5)
+            .end(),
         "wrong kind");
     add("string array element referencing a class",
-        Bytes().header().library().cls(1, "C", {{"a", 6, {}}}).u8(9).i32(3).u8(17).i32(3).i32(1).u8(9).i32(1).end(),
+        Bytes()
+            .header()
+            .library()
+            .cls(1, "C", {{"a", 6, {}}})
+            .u8(9)
+            .i32(3)
+            .u8(17)
+            .i32(3)
+            .i32(1)
+            .u8(9)
+            .i32(1)
+            .end(),
         "not a string");
     add("member of type object", Bytes().header().library().cls(1, "C", {{"o", 2, {}}}).end(), "type object");
-    add("untyped class record", Bytes().header().u8(3).i32(1).lps("C").i32(0).i32(2).end(), "without member types");
+    add("untyped class record", Bytes().header().u8(3).i32(1).lps("C").i32(0).i32(2).end(),
+        "without member types");
     add("unsupported primitive", Bytes().header().library().cls(1, "C", {{"d", 0, {5}}}).end(),
         "unsupported primitive type 5");
     add("bytes after the end", Bytes().header().u8(6).i32(1).lps("a").end().u8(0), "bytes after the end");
