@@ -5,4 +5,7 @@
 namespace app {
 // rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] [--data-dir DIR] [--seed N] [--fps N]
 int RunHeadless(const std::vector<std::string>& args);
+// rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH]: the game in a window (headless
+// when there is no display).
+int RunWindow(const std::vector<std::string>& args);
 }  // namespace app

@@ -23,6 +23,5 @@ int main(int argc, char** argv) {
             return it->second(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (std::find(args.begin(), args.end(), "--headless") != args.end()) return app::RunHeadless(args);
-    std::fprintf(stderr, "usage: rutmark --headless [options] | rutmark <tool> ...\n");
-    return 2;
+    return app::RunWindow(args);
 }

@@ -1,0 +1,109 @@
+// The game in a desktop window: the engine on the wall clock, SDL input, OpenGL drawing.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/Headless.h"
+#include "content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/window/Window.h"
+
+namespace app {
+
+namespace {
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "rutmark: %s\nusage: rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH]\n",
+                 why.c_str());
+    return 2;
+}
+}  // namespace
+
+int RunWindow(const std::vector<std::string>& args) {
+    std::string scene, dataDir;
+    std::uint32_t seed = 0;
+    int width = 1280, height = 720;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (a == "--scene" && hasValue) {
+            scene = args[++i];
+        } else if (a == "--data-dir" && hasValue) {
+            dataDir = args[++i];
+        } else if (a == "--seed" && hasValue) {
+            seed = std::uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
+        } else if (a == "--size" && hasValue) {
+            if (std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+                return Usage("--size needs WIDTHxHEIGHT");
+        } else {
+            return Usage("unknown option '" + a + "'");
+        }
+    }
+
+    std::string why;
+    if (!engine::Window::DisplayAvailable(&why)) {
+        std::printf("rutmark: no display (%s); running the headless game instead\n", why.c_str());
+        std::vector<std::string> headless{"--headless"};
+        if (!scene.empty()) headless.insert(headless.end(), {"--scene", scene});
+        if (!dataDir.empty()) headless.insert(headless.end(), {"--data-dir", dataDir});
+        return RunHeadless(headless);
+    }
+
+    if (dataDir.empty()) dataDir = engine::DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    try {
+        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.sqlite").string());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rutmark: %s\n", e.what());
+        return 2;
+    }
+    engine::Application::SetPersistentDataPath(dataDir);
+    content::RegisterContent();
+    if (scene.empty()) scene = content::FirstScene();
+    if (!engine::SceneManager::HasScene(scene)) return Usage("no scene named '" + scene + "'");
+
+    int status = 0;
+    try {
+        engine::Window window({"Rutmark", width, height, true, false});
+        engine::EngineOptions eo;
+        eo.headless = false;
+        eo.seed = seed;
+        eo.screenWidth = window.width();
+        eo.screenHeight = window.height();
+        engine::Engine e(eo);
+        engine::Debug::Log("OpenGL: " + window.GlRenderer());
+        e.LoadSceneAsync(scene, true);
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        while (!e.quitRequested()) {
+            if (!window.PumpEvents(e.input())) {
+                e.Quit();
+                break;
+            }
+            auto now = Clock::now();
+            double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            e.Frame(dt);
+            window.SwapBuffers();
+            // Without vertical sync, keep to the target frame rate the game asked for.
+            if (int fps = engine::Application::targetFrameRate(); fps > 0) {
+                auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+                std::this_thread::sleep_until(next);
+            }
+        }
+    } catch (const engine::WindowError& e) {
+        std::fprintf(stderr, "rutmark: %s\n", e.what());
+        status = 2;
+    }
+    engine::PlayerPrefs::Close();
+    return status;
+}
+
+}  // namespace app
