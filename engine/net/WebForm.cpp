@@ -74,17 +74,21 @@ std::vector<WebForm::Field> WebForm::Decode(std::string_view body) {
         body = amp == std::string_view::npos ? std::string_view{} : body.substr(amp + 1);
         if (pair.empty()) continue;
         auto eq = pair.find('=');
-        if (eq == std::string_view::npos) out.emplace_back(FormUnescape(pair), std::string());
-        else out.emplace_back(FormUnescape(pair.substr(0, eq)), FormUnescape(pair.substr(eq + 1)));
+        if (eq == std::string_view::npos)
+            out.emplace_back(FormUnescape(pair), std::string());
+        else
+            out.emplace_back(FormUnescape(pair.substr(0, eq)), FormUnescape(pair.substr(eq + 1)));
     }
     return out;
 }
 
 std::string ServiceUrl(std::string_view host, std::string_view path) {
     while (!host.empty() && (host.front() == ' ' || host.front() == '\t')) host.remove_prefix(1);
-    while (!host.empty() && (host.back() == ' ' || host.back() == '\t' || host.back() == '/')) host.remove_suffix(1);
+    while (!host.empty() && (host.back() == ' ' || host.back() == '\t' || host.back() == '/'))
+        host.remove_suffix(1);
     if (host.empty()) return {};
-    std::string url = host.find("://") == std::string_view::npos ? "http://" + std::string(host) : std::string(host);
+    std::string url =
+        host.find("://") == std::string_view::npos ? "http://" + std::string(host) : std::string(host);
     if (!path.empty() && path.front() != '/') url += '/';
     url += path;
     return url;

@@ -9,7 +9,7 @@
 namespace engine {
 
 class WebForm {
-public:
+  public:
     using Field = std::pair<std::string, std::string>;
 
     void AddField(std::string_view name, std::string_view value);
@@ -22,7 +22,7 @@ public:
     // Reads an encoded body back into its fields; a malformed escape is kept as it stands.
     static std::vector<Field> Decode(std::string_view body);
 
-private:
+  private:
     std::vector<Field> fields_;
 };
 

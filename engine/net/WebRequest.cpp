@@ -9,6 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/net/WebRequestSystem.h"
 #include "engine/services/Settings.h"
 
@@ -74,16 +75,34 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 std::string Describe(CURLcode code, const char* detail) {
     std::string base;
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: base = "Request timeout"; break;
+        case CURLE_OPERATION_TIMEDOUT:
+            base = "Request timeout";
+            break;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: base = "Cannot resolve destination host"; break;
-        case CURLE_COULDNT_CONNECT: base = "Cannot connect to destination host"; break;
-        case CURLE_TOO_MANY_REDIRECTS: base = "Redirect limit exceeded"; break;
-        case CURLE_GOT_NOTHING: base = "Received no data in response"; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: base = "Unsupported protocol"; break;
-        case CURLE_URL_MALFORMAT: base = "Malformed URL"; break;
-        case CURLE_WEIRD_SERVER_REPLY: base = "Malformed reply"; break;
-        default: base = curl_easy_strerror(code); break;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            base = "Cannot resolve destination host";
+            break;
+        case CURLE_COULDNT_CONNECT:
+            base = "Cannot connect to destination host";
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            base = "Redirect limit exceeded";
+            break;
+        case CURLE_GOT_NOTHING:
+            base = "Received no data in response";
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            base = "Unsupported protocol";
+            break;
+        case CURLE_URL_MALFORMAT:
+            base = "Malformed URL";
+            break;
+        case CURLE_WEIRD_SERVER_REPLY:
+            base = "Malformed reply";
+            break;
+        default:
+            base = curl_easy_strerror(code);
+            break;
     }
     if (detail && *detail) base += ": " + std::string(TrimView(detail));
     return base;
@@ -98,11 +117,16 @@ void EnsureCurl() {
 
 const char* ToString(WebResult r) {
     switch (r) {
-        case WebResult::InProgress: return "InProgress";
-        case WebResult::Success: return "Success";
-        case WebResult::ConnectionError: return "ConnectionError";
-        case WebResult::ProtocolError: return "ProtocolError";
-        case WebResult::DataProcessingError: return "DataProcessingError";
+        case WebResult::InProgress:
+            return "InProgress";
+        case WebResult::Success:
+            return "Success";
+        case WebResult::ConnectionError:
+            return "ConnectionError";
+        case WebResult::ProtocolError:
+            return "ProtocolError";
+        case WebResult::DataProcessingError:
+            return "DataProcessingError";
     }
     return "?";
 }
@@ -172,7 +196,8 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, redirectLimit > 0 ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(std::max(0, redirectLimit)));
-    if (timeout > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::max(1.0, std::ceil(timeout * 1000.0))));
+    if (timeout > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(std::max(1.0, std::ceil(timeout * 1000.0))));
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxReplyBytes));
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     std::string agent = "Rutmark/" + Application::version();
@@ -255,8 +280,10 @@ void WebRequest::Finish(int curlCode) {
                      statusLine.empty() ? "HTTP " + std::to_string(status) : statusLine);
     } else if (kind_ == Kind::Picture) {
         std::string why;
-        if (DecodePicture(data(), picture_, &why)) CompleteWith(WebResult::Success, {});
-        else CompleteWith(WebResult::DataProcessingError, "Reply is no picture: " + why);
+        if (DecodePicture(data(), picture_, &why))
+            CompleteWith(WebResult::Success, {});
+        else
+            CompleteWith(WebResult::DataProcessingError, "Reply is no picture: " + why);
     } else {
         CompleteWith(WebResult::Success, {});
     }
@@ -340,7 +367,15 @@ void WebRequestSystem::Drive(bool block) {
     }
     for (auto& r : active_) r->UpdateProgress();
     // Completion callbacks may send new requests; those go out now and finish at a later frame.
-    for (auto& [request, code] : done) request->Finish(code);
+    for (auto& [request, code] : done) {
+        try {
+            request->Finish(code);
+        } catch (const std::exception& e) {
+            Debug::LogException("web request " + request->url() + ": completion handler failed: " + e.what());
+        } catch (...) {
+            Debug::LogException("web request " + request->url() + ": completion handler failed");
+        }
+    }
 }
 
 void WebRequestSystem::BeginFrame() {

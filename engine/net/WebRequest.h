@@ -41,7 +41,7 @@ const char* ToString(WebResult r);
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
     struct Tag {};
 
-public:
+  public:
     enum class Kind { Get, Post, Picture };
 
     static std::shared_ptr<WebRequest> Get(std::string url);
@@ -101,7 +101,7 @@ public:
     void Finish(int curlCode);
     void UpdateProgress();
 
-private:
+  private:
     void CompleteWith(WebResult result, std::string error);
 
     Kind kind_;

@@ -12,7 +12,7 @@ namespace engine {
 class WebRequest;
 
 class WebRequestSystem : public EngineSystem {
-public:
+  public:
     WebRequestSystem();
     ~WebRequestSystem() override;
 
@@ -31,7 +31,7 @@ public:
     bool Start(const std::shared_ptr<WebRequest>& request, std::string* error);
     void Stop(WebRequest& request);
 
-private:
+  private:
     void Drive(bool block);
     void Collect(std::vector<std::pair<std::shared_ptr<WebRequest>, int>>& done);
 

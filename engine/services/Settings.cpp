@@ -41,14 +41,19 @@ State& S() {
     return s;
 }
 
-void Flatten(const nlohmann::json& j, const std::string& prefix, std::map<std::string, std::string, std::less<>>& out) {
+void Flatten(const nlohmann::json& j, const std::string& prefix,
+             std::map<std::string, std::string, std::less<>>& out) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string key = prefix.empty() ? it.key() : prefix + "." + it.key();
         const auto& v = it.value();
-        if (v.is_object()) Flatten(v, key, out);
-        else if (v.is_string()) out[key] = v.get<std::string>();
-        else if (v.is_boolean()) out[key] = v.get<bool>() ? "true" : "false";
-        else if (v.is_number_integer()) out[key] = std::to_string(v.get<long long>());
+        if (v.is_object())
+            Flatten(v, key, out);
+        else if (v.is_string())
+            out[key] = v.get<std::string>();
+        else if (v.is_boolean())
+            out[key] = v.get<bool>() ? "true" : "false";
+        else if (v.is_number_integer())
+            out[key] = std::to_string(v.get<long long>());
         else if (v.is_number()) {
             std::ostringstream os;
             os << v.get<double>();
@@ -111,7 +116,8 @@ std::string Trim(std::string_view s) {
 
 std::string Settings::EnvironmentName(std::string_view key) {
     std::string out = "RUTMARK_";
-    for (char c : key) out += (c == '.' || c == '-') ? '_' : char(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : key)
+        out += (c == '.' || c == '-') ? '_' : char(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 

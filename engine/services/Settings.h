@@ -13,8 +13,17 @@
 // Keys in use (README.md lists them too):
 //   net.timeout          seconds a web request may take in all; 0 = no limit           (20)
 //   net.maxReplyBytes    largest reply body a web request accepts                       (16777216)
-//   geo.host             IP-geolocation line service, "host[:port]" or a URL prefix     (none: lookups fail at once)
-//   web.host             the game web service, same form                               (none)
+//   geo.host             IP-geolocation line service, "host[:port]" or a URL prefix     (none: lookups fail
+//   at once) web.host             the game web service, same form                               (none)
+//   social.initDelay     seconds the social SDK takes to initialise; "never" or < 0: no answer (0.5)
+//   obb.pass             the expansion file counts as present without looking           (false)
+//   ads.gameId           the ads service's game identifier                              (application
+//   identifier) ads.initDelay        seconds the ads service takes to initialise                    (1)
+//   ads.fill             an advert is available when one is asked for                   (true)
+//   ads.duration         seconds an advert plays before it reports finished             (30)
+//   games.account        the games-services account on this device; empty: none        ("Player")
+//   games.signedIn       that account is already signed in at start                     (false)
+//   games.signInDelay    seconds a sign-in takes                                        (1)
 
 #include <optional>
 #include <string>
@@ -23,7 +32,7 @@
 namespace engine {
 
 class Settings {
-public:
+  public:
     static std::optional<std::string> Find(std::string_view key);
     static std::string GetString(std::string_view key, std::string_view fallback = "");
     static double GetFloat(std::string_view key, double fallback);

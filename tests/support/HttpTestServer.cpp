@@ -17,12 +17,18 @@ namespace {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -106,8 +112,12 @@ HttpTestServer::~HttpTestServer() {
     for (auto& w : workers) w.join();
 }
 
-std::string HttpTestServer::Host() const { return "127.0.0.1:" + std::to_string(port_); }
-std::string HttpTestServer::Url(const std::string& target) const { return "http://" + Host() + target; }
+std::string HttpTestServer::Host() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
+std::string HttpTestServer::Url(const std::string& target) const {
+    return "http://" + Host() + target;
+}
 
 std::vector<HttpRequestSeen> HttpTestServer::Requests() const {
     std::lock_guard lock(mutex_);

@@ -18,7 +18,7 @@ namespace testsupport {
 
 struct HttpRequestSeen {
     std::string method;
-    std::string target;  // path and query
+    std::string target;                          // path and query
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
@@ -39,7 +39,7 @@ struct HttpReply {
 };
 
 class HttpTestServer {
-public:
+  public:
     using Handler = std::function<HttpReply(const HttpRequestSeen&)>;
 
     explicit HttpTestServer(Handler handler);
@@ -55,7 +55,7 @@ public:
     std::vector<HttpRequestSeen> Requests() const;
     std::size_t RequestCount() const;
 
-private:
+  private:
     void AcceptLoop();
     void Serve(int fd);
     bool SleepUnlessStopped(std::chrono::milliseconds d);

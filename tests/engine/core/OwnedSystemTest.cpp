@@ -12,13 +12,13 @@ namespace {
 std::vector<std::string> g_log;
 
 class Recorder : public EngineSystem {
-public:
+  public:
     ~Recorder() override { g_log.push_back("destroyed"); }
     void BeginFrame() override { g_log.push_back("begin"); }
 };
 
 class Watcher : public Component {
-public:
+  public:
     void OnDestroy() override {
         // Objects are torn down while the engine's systems still exist.
         g_log.push_back(Engine::Current().FindSystem<Recorder>() ? "object sees system" : "object sees none");

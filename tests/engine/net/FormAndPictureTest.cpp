@@ -18,7 +18,9 @@ TEST(WebForm, EscapesAndReadsBackEveryByte) {
         {"plain-Text_1.2*", "plain-Text_1.2*"},
         {"a b", "a+b"},
         {"a+b&c=d%", "a%2Bb%26c%3Dd%25"},
-        {"\xC3\xA7" "ankaya", "%C3%A7ankaya"},
+        {"\xC3\xA7"
+         "ankaya",
+         "%C3%A7ankaya"},
         {std::string("nul\0byte", 8), "nul%00byte"},
         {"", ""},
     };

@@ -77,13 +77,13 @@ HttpReply Route(const HttpRequestSeen& r) {
 }
 
 class WebRequestTest : public testsupport::EngineTest {
-protected:
+  protected:
     ~WebRequestTest() override { Settings::UnsetAll(); }
     HttpTestServer server{&Route};
 };
 
 class Fetcher : public Component {
-public:
+  public:
     std::vector<std::string> log;
     std::shared_ptr<WebRequest> request;
 
@@ -149,7 +149,8 @@ TEST_F(WebRequestTest, FailuresCarryTheirKindStatusAndReason) {
         {"/short", WebResult::ConnectionError, 200, ""},
         {"/slow", WebResult::ConnectionError, 0, "Request timeout"},
         {"/huge", WebResult::DataProcessingError, 200, "Reply larger than the limit of 1048576 bytes"},
-        {"/huge-unannounced", WebResult::DataProcessingError, 200, "Reply larger than the limit of 1048576 bytes"},
+        {"/huge-unannounced", WebResult::DataProcessingError, 200,
+         "Reply larger than the limit of 1048576 bytes"},
         {"/loop", WebResult::ConnectionError, 302, "Redirect limit exceeded"},
         {"/to-file", WebResult::ConnectionError, 302, ""},
     };

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class SettingsTest : public testsupport::EngineTest {
-protected:
+  protected:
     SettingsTest() : oldData_(Application::persistentDataPath()) {
         Application::SetPersistentDataPath(dir.Path().string());
     }
@@ -26,7 +26,7 @@ protected:
 
     testsupport::TempDir dir;
 
-private:
+  private:
     std::string oldData_;
 };
 
@@ -34,7 +34,8 @@ TEST_F(SettingsTest, CodeThenEnvironmentThenFileThenDefault) {
     EXPECT_EQ(Settings::EnvironmentName("geo.host"), "RUTMARK_GEO_HOST");
     EXPECT_EQ(Settings::GetString("geo.host", "none"), "none");
 
-    WriteFile(R"({"geo": {"host": "file.example"}, "social.initDelay": 2.5, "obb.pass": true, "ads.fill": "off"})");
+    WriteFile(
+        R"({"geo": {"host": "file.example"}, "social.initDelay": 2.5, "obb.pass": true, "ads.fill": "off"})");
     EXPECT_EQ(Settings::GetString("geo.host"), "file.example");
     EXPECT_DOUBLE_EQ(Settings::GetFloat("social.initDelay", 0), 2.5);
     EXPECT_TRUE(Settings::GetBool("obb.pass", false));
