@@ -16,6 +16,7 @@ void RegisterContent() {
     if (done) return;
     done = true;
     RegisterSandbox();
+    LoadTexts();
 }
 
 std::string FirstScene() { return "Sandbox"; }

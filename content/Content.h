@@ -9,5 +9,10 @@ std::string FirstScene();
 // The content folder (data files); RUTMARK_CONTENT overrides the build's default.
 std::string ContentDir();
 
+// The texts of every localisation key in every language, and loading them into the widget toolkit
+// (RegisterContent does it once).
+std::string TextsFile();
+bool LoadTexts();
+
 void RegisterSandbox();
 }  // namespace content
