@@ -31,8 +31,10 @@ struct Options {
 };
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "rutmark: %s\nusage: rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] "
-                         "[--data-dir DIR] [--seed N] [--fps N]\n", why.c_str());
+    std::fprintf(stderr,
+                 "rutmark: %s\nusage: rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] "
+                 "[--data-dir DIR] [--seed N] [--fps N]\n",
+                 why.c_str());
     return 2;
 }
 
@@ -127,7 +129,9 @@ int RunHeadless(const std::vector<std::string>& args) {
             if (scenario) scenario->SeeLogLine(std::string(line));
         });
         auto changed = engine::SceneManager::activeSceneChanged().Subscribe(
-            [&](const std::string&, const std::string& next) { std::printf("%sscene %s\n", stamp().c_str(), next.c_str()); });
+            [&](const std::string&, const std::string& next) {
+                std::printf("%sscene %s\n", stamp().c_str(), next.c_str());
+            });
 
         e.LoadSceneAsync(first, true);
         while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {

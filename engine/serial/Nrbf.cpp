@@ -112,6 +112,16 @@ ObjectIndex Graph::AddString(std::string text) {
 }
 
 ObjectIndex Graph::InternString(std::string_view text) {
+    // Few strings per record: scan them; hash once there are many.
+    if (internedList_.size() < 16) {
+        for (ObjectIndex i : internedList_)
+            if (objects[i].text == text) return i;
+        ObjectIndex added = AddString(std::string(text));
+        internedList_.push_back(added);
+        return added;
+    }
+    if (interned_.empty())
+        for (ObjectIndex i : internedList_) interned_.emplace(objects[i].text, i);
     auto [it, added] = interned_.try_emplace(std::string(text), 0);
     if (added) it->second = AddString(std::string(text));
     return it->second;
@@ -139,6 +149,14 @@ bool IsValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
+        // Plain ASCII eight bytes at a time: names and keys are nearly always that.
+        while (end - p >= 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            if (chunk & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p == end) break;
         unsigned c = *p;
         if (c < 0x80) {
             ++p;

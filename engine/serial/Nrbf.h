@@ -145,6 +145,7 @@ class Graph {
     ObjectIndex AddStringArray(std::vector<Value> elements);
 
   private:
+    std::vector<ObjectIndex> internedList_;
     std::unordered_map<std::string, ObjectIndex> interned_;
 };
 

@@ -29,9 +29,104 @@ enum Record : uint8_t {
     kArraySingleString = 17,
 };
 
+// Id lookups: a linear scan while there are few entries (every real save), a hash index beyond.
+template <class T>
+class IdMap {
+  public:
+    T* Find(int32_t id) {
+        if (index_.empty()) {
+            for (auto& [k, v] : items_)
+                if (k == id) return &v;
+            return nullptr;
+        }
+        auto it = index_.find(id);
+        return it == index_.end() ? nullptr : &items_[it->second].second;
+    }
+    // False when the id is there already.
+    bool Add(int32_t id, T value) {
+        if (Find(id)) return false;
+        items_.emplace_back(id, std::move(value));
+        if (items_.size() > kLinear) {
+            if (index_.empty())
+                for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+            else
+                index_.emplace(id, items_.size() - 1);
+        }
+        return true;
+    }
+    void Set(int32_t id, T value) {
+        if (T* v = Find(id))
+            *v = std::move(value);
+        else
+            Add(id, std::move(value));
+    }
+
+    void Clear() {
+        items_.clear();
+        index_.clear();
+        if (items_.capacity() > kKeep) {
+            items_.shrink_to_fit();
+            index_.rehash(0);
+        }
+    }
+
+  private:
+    static constexpr size_t kLinear = 16;
+    static constexpr size_t kKeep = 1024;
+    std::vector<std::pair<int32_t, T>> items_;
+    std::unordered_map<int32_t, size_t> index_;
+};
+
+struct ClassCacheEntry {
+    std::vector<uint8_t> bytes;  // the metadata after the object id
+    uint8_t record;
+    bool valueType;
+    std::vector<std::pair<int32_t, std::string>> libraries;  // library ids the bytes name, with their names
+    std::shared_ptr<const ClassInfo> info;
+};
+constexpr size_t kClassCacheSize = 32;
+constexpr size_t kMaxCachedMetadata = 4096;
+thread_local std::vector<ClassCacheEntry> tClassCache;
+
+struct Frame {
+    ObjectIndex object;
+    uint32_t next;
+    uint32_t end;
+};
+struct Fixup {
+    ObjectIndex object;
+    uint32_t slot;
+    int32_t id;
+};
+
+// The reader's working tables, kept per thread so that reading a record allocates only its result.
+struct Scratch {
+    std::vector<Frame> stack;
+    std::vector<Fixup> fixups;
+    IdMap<ObjectIndex> byId;
+    IdMap<std::string_view> libraries;
+    IdMap<std::shared_ptr<const ClassInfo>> metadata;
+};
+thread_local Scratch tScratch;
+
+template <class V>
+void Reset(V& v) {
+    v.clear();
+    if (v.capacity() > 1024) v.shrink_to_fit();
+}
+
 class Reader {
   public:
-    Reader(std::span<const uint8_t> bytes, const Limits& limits) : in_(bytes), limits_(limits) {}
+    Reader(std::span<const uint8_t> bytes, const Limits& limits) : in_(bytes), limits_(limits) {
+        g_.objects.reserve(8);
+    }
+    ~Reader() {
+        Reset(stack_);
+        Reset(fixups_);
+        byId_.Clear();
+        libraries_.Clear();
+        metadata_.Clear();
+    }
 
     Graph Run() {
         if (in_.size() > limits_.maxBytes)
@@ -54,30 +149,18 @@ class Reader {
         if (pos_ != in_.size()) Fail("bytes after the end of the stream");
 
         for (const Fixup& f : fixups_) {
-            auto it = byId_.find(f.id);
-            if (it == byId_.end())
-                Fail("reference to object " + std::to_string(f.id) + ", which is never defined");
-            g_.objects[f.object].values[f.slot] = Value::Ref(it->second);
+            ObjectIndex* target = byId_.Find(f.id);
+            if (!target) Fail("reference to object " + std::to_string(f.id) + ", which is never defined");
+            g_.objects[f.object].values[f.slot] = Value::Ref(*target);
         }
-        auto root = byId_.find(rootId);
-        if (root == byId_.end()) Fail("root object " + std::to_string(rootId) + " is never defined");
-        g_.root = root->second;
+        ObjectIndex* root = byId_.Find(rootId);
+        if (!root) Fail("root object " + std::to_string(rootId) + " is never defined");
+        g_.root = *root;
         CheckKinds();
         return std::move(g_);
     }
 
   private:
-    struct Frame {
-        ObjectIndex object;
-        uint32_t next;
-        uint32_t end;
-    };
-    struct Fixup {
-        ObjectIndex object;
-        uint32_t slot;
-        int32_t id;
-    };
-
     [[noreturn]] void Fail(const std::string& why) const {
         throw NrbfError("bad object stream at byte " + std::to_string(pos_) + ": " + why);
     }
@@ -99,7 +182,9 @@ class Reader {
     int32_t Int32() { return int32_t(uint32_t(Raw(4))); }
     size_t Left() const { return in_.size() - pos_; }
 
-    std::string Lps() {
+    std::string Lps() { return std::string(LpsView()); }
+
+    std::string_view LpsView() {
         uint32_t len = 0;
         for (int i = 0;; ++i) {
             uint8_t b = Byte();
@@ -108,9 +193,9 @@ class Reader {
             if (!(b & 0x80)) break;
         }
         if (len > Left()) Fail("string of " + std::to_string(len) + " bytes runs past the end");
-        std::string s(reinterpret_cast<const char*>(in_.data() + pos_), len);
-        pos_ += len;
+        std::string_view s(reinterpret_cast<const char*>(in_.data() + pos_), len);
         if (!IsValidUtf8(s)) Fail("string is not valid UTF-8");
+        pos_ += len;
         return s;
     }
 
@@ -124,23 +209,38 @@ class Reader {
         if (id == 0) Fail("object id 0");
         if (g_.objects.size() >= limits_.maxObjects) Fail("more objects than the limit");
         o.id = id;
-        auto [it, added] = byId_.emplace(id, ObjectIndex(g_.objects.size()));
-        if (!added) Fail("object id " + std::to_string(id) + " defined twice");
+        auto index = ObjectIndex(g_.objects.size());
+        if (!byId_.Add(id, index)) Fail("object id " + std::to_string(id) + " defined twice");
         g_.objects.push_back(std::move(o));
-        return it->second;
+        return index;
     }
 
     void ReadLibrary() {
         int32_t id = Int32();
-        std::string name = Lps();
-        if (!libraries_.emplace(id, std::move(name)).second)
-            Fail("library id " + std::to_string(id) + " defined twice");
+        std::string_view name = LpsView();
+        if (!libraries_.Add(id, name)) Fail("library id " + std::to_string(id) + " defined twice");
     }
 
-    const std::string& LibraryName(int32_t id) {
-        auto it = libraries_.find(id);
-        if (it == libraries_.end()) Fail("library " + std::to_string(id) + " is never defined");
-        return it->second;
+    std::string_view LibraryName(int32_t id) {
+        std::string_view* name = libraries_.Find(id);
+        if (!name) Fail("library " + std::to_string(id) + " is never defined");
+        return *name;
+    }
+
+    // Streams of one record repeat the same class metadata byte for byte: a hit skips parsing it.
+    const ClassCacheEntry* CachedClass(uint8_t record, bool inlineValue) {
+        for (const auto& c : tClassCache) {
+            if (c.record != record || c.valueType != inlineValue || c.bytes.size() > Left() ||
+                std::memcmp(in_.data() + pos_, c.bytes.data(), c.bytes.size()) != 0)
+                continue;
+            bool same = true;
+            for (const auto& [id, name] : c.libraries) {
+                std::string_view* now = libraries_.Find(id);
+                same = same && now && *now == name;
+            }
+            if (same) return &c;
+        }
+        return nullptr;
     }
 
     // A class record of any of the three typed forms; returns the new object and pushes its members.
@@ -149,12 +249,22 @@ class Reader {
         std::shared_ptr<const ClassInfo> cls;
         if (record == kClassWithId) {
             int32_t metadataId = Int32();
-            auto it = metadata_.find(metadataId);
-            if (it == metadata_.end())
+            auto* known = metadata_.Find(metadataId);
+            if (!known)
                 Fail("class record " + std::to_string(id) + " names metadata " + std::to_string(metadataId) +
                      ", which does not exist");
-            cls = it->second;
+            cls = *known;
+        } else if (const ClassCacheEntry* hit = CachedClass(record, inlineValue)) {
+            pos_ += hit->bytes.size();
+            cls = hit->info;
         } else {
+            size_t start = pos_;
+            std::vector<std::pair<int32_t, std::string>> usedLibraries;
+            auto library = [&](int32_t libraryId) {
+                std::string name(LibraryName(libraryId));
+                usedLibraries.emplace_back(libraryId, name);
+                return name;
+            };
             auto info = std::make_shared<ClassInfo>();
             info->name = Lps();
             info->valueType = inlineValue;
@@ -163,10 +273,8 @@ class Reader {
             if (count < 0 || size_t(count) > Left() / 2)
                 Fail("member count " + std::to_string(count) + " out of range");
             info->memberNames.reserve(size_t(count));
-            std::unordered_set<std::string_view> names;
             for (int32_t i = 0; i < count; ++i) info->memberNames.push_back(Lps());
-            for (auto& n : info->memberNames)
-                if (!names.insert(n).second) Fail("class " + info->name + " names member " + n + " twice");
+            CheckUniqueNames(*info);
             info->memberTypes.resize(size_t(count));
             for (auto& t : info->memberTypes) {
                 uint8_t k = Byte();
@@ -186,22 +294,41 @@ class Reader {
                         break;
                     case BinaryType::Class:
                         t.className = Lps();
-                        t.library = LibraryName(Int32());
+                        t.library = library(Int32());
                         break;
                     default:
                         break;
                 }
             }
-            if (record == kClassWithMembersAndTypes) info->library = LibraryName(Int32());
+            if (record == kClassWithMembersAndTypes) info->library = library(Int32());
             cls = info;
+            if (pos_ - start <= kMaxCachedMetadata) {
+                if (tClassCache.size() >= kClassCacheSize) tClassCache.erase(tClassCache.begin());
+                tClassCache.push_back({std::vector<uint8_t>(in_.begin() + start, in_.begin() + pos_), record,
+                                       inlineValue, std::move(usedLibraries), cls});
+            }
         }
         Object o;
         o.kind = ObjectKind::Class;
         o.cls = cls;
         ObjectIndex index = NewObject(id, std::move(o));
-        if (record != kClassWithId) metadata_[id] = cls;
+        if (record != kClassWithId) metadata_.Set(id, cls);
         Push(index, uint32_t(cls->memberNames.size()));
         return index;
+    }
+
+    void CheckUniqueNames(const ClassInfo& info) {
+        const auto& names = info.memberNames;
+        if (names.size() <= 16) {
+            for (size_t i = 0; i < names.size(); ++i)
+                for (size_t k = 0; k < i; ++k)
+                    if (names[i] == names[k])
+                        Fail("class " + info.name + " names member " + names[i] + " twice");
+            return;
+        }
+        std::unordered_set<std::string_view> seen;
+        for (auto& n : names)
+            if (!seen.insert(n).second) Fail("class " + info.name + " names member " + n + " twice");
     }
 
     void Push(ObjectIndex object, uint32_t count) {
@@ -424,11 +551,11 @@ class Reader {
     size_t pos_ = 0;
     const Limits& limits_;
     Graph g_;
-    std::vector<Frame> stack_;
-    std::vector<Fixup> fixups_;
-    std::unordered_map<int32_t, ObjectIndex> byId_;
-    std::unordered_map<int32_t, std::string> libraries_;
-    std::unordered_map<int32_t, std::shared_ptr<const ClassInfo>> metadata_;
+    std::vector<Frame>& stack_ = tScratch.stack;
+    std::vector<Fixup>& fixups_ = tScratch.fixups;
+    IdMap<ObjectIndex>& byId_ = tScratch.byId;
+    IdMap<std::string_view>& libraries_ = tScratch.libraries;
+    IdMap<std::shared_ptr<const ClassInfo>>& metadata_ = tScratch.metadata;
     size_t elements_ = 0;
 };
 

@@ -3,8 +3,6 @@
 // (enum, structure) takes the next number negated; looking up an object already numbered still uses up
 // a number unless it is the very object looked up last; referenced objects are written breadth-first
 // after the object that refers to them.
-#include <deque>
-
 #include "engine/serial/Nrbf.h"
 
 namespace engine::nrbf {
@@ -50,9 +48,46 @@ void Utf8Sanitised(std::string_view s, std::string& out) {
     }
 }
 
+struct MetadataCacheEntry {
+    std::shared_ptr<const ClassInfo> cls;  // held, so that its address is not reused by another class
+    std::vector<int32_t> libIds;
+    std::vector<uint8_t> bytes;
+};
+constexpr size_t kMetadataCacheSize = 32;
+constexpr size_t kMaxCachedMetadata = 4096;
+thread_local std::vector<MetadataCacheEntry> tMetadataCache;
+
+struct Seen {
+    const ClassInfo* cls;
+    int32_t id;
+};
+struct LibraryEntry {
+    const std::string* name;
+    int32_t id;
+};
+
+// The writer's working tables, kept per thread so that writing a record allocates only its bytes.
+struct Scratch {
+    std::vector<int32_t> ids;
+    std::vector<ObjectIndex> queue;
+    std::vector<LibraryEntry> libraries;
+    std::vector<Seen> seen;
+    std::string text;
+    std::vector<int32_t> libIds;
+};
+thread_local Scratch tScratch;
+
 class Writer {
   public:
-    Writer(const Graph& g, std::vector<uint8_t>& out) : g_(g), out_(out), ids_(g.objects.size(), 0) {}
+    Writer(const Graph& g, std::vector<uint8_t>& out) : g_(g), out_(out) { ids_.assign(g.objects.size(), 0); }
+    ~Writer() {
+        for (auto* v : {&ids_, &libIds_}) v->clear();
+        queue_.clear();
+        libraries_.clear();
+        seen_.clear();
+        if (ids_.capacity() > 4096) ids_.shrink_to_fit();
+        if (queue_.capacity() > 4096) queue_.shrink_to_fit();
+    }
 
     void Run() {
         if (g_.root >= g_.objects.size()) throw NrbfError("graph has no root object");
@@ -64,21 +99,23 @@ class Writer {
         Int32(1);
         Int32(0);
         queue_.push_back(g_.root);
-        bool first = true;
-        while (!queue_.empty()) {
-            ObjectIndex o = queue_.front();
-            queue_.pop_front();
-            WriteObject(o, ids_[o], first);
-            first = false;
-        }
+        for (size_t next = 0; next < queue_.size(); ++next)
+            WriteObject(queue_[next], ids_[queue_[next]], next == 0);
         Byte(kMessageEnd);
     }
 
   private:
-    struct Seen {
-        int32_t id;
-        const ClassInfo* cls;
-    };
+    // A stream names a handful of libraries and classes: a scan beats hashing their long names.
+    int32_t LibraryId(const std::string& name) const {
+        for (auto& l : libraries_)
+            if (*l.name == name) return l.id;
+        return 0;
+    }
+    const Seen* SeenClass(const std::string& name) const {
+        for (auto& c : seen_)
+            if (c.cls->name == name) return &c;
+        return nullptr;
+    }
 
     void Byte(uint8_t b) { out_.push_back(b); }
     void Int32(int32_t v) {
@@ -119,10 +156,10 @@ class Writer {
 
     // A library record is written the first time a class of that library is about to be used.
     void Library(const std::string& name) {
-        if (name.empty() || libraries_.count(name)) return;
+        if (name.empty() || LibraryId(name)) return;
         int32_t id = counter_++;
         previous_ = kNone;  // the formatter numbers a fresh string for the library
-        libraries_[name] = id;
+        libraries_.push_back({&name, id});
         Byte(kLibrary);
         Int32(id);
         Lps(name);
@@ -199,6 +236,50 @@ class Writer {
         }
     }
 
+    // Name, members, their types and the library: the same bytes every time a class is written with
+    // the same library ids, so they are kept per class.
+    void WriteMetadata(const std::shared_ptr<const ClassInfo>& info) {
+        const ClassInfo& cls = *info;
+        libIds_.clear();
+        for (auto& t : cls.memberTypes)
+            if (t.kind == BinaryType::Class) libIds_.push_back(LibraryId(t.library));
+        if (!cls.library.empty()) libIds_.push_back(LibraryId(cls.library));
+        for (const auto& c : tMetadataCache) {
+            if (c.cls.get() == &cls && c.libIds == libIds_) {
+                out_.insert(out_.end(), c.bytes.begin(), c.bytes.end());
+                return;
+            }
+        }
+        size_t start = out_.size();
+        Lps(cls.name);
+        Int32(int32_t(cls.memberNames.size()));
+        for (auto& name : cls.memberNames) Lps(name);
+        for (auto& t : cls.memberTypes) Byte(uint8_t(t.kind));
+        for (auto& t : cls.memberTypes) {
+            switch (t.kind) {
+                case BinaryType::Primitive:
+                case BinaryType::PrimitiveArray:
+                    Byte(uint8_t(t.primitive));
+                    break;
+                case BinaryType::SystemClass:
+                    Lps(t.className);
+                    break;
+                case BinaryType::Class:
+                    Lps(t.className);
+                    Int32(LibraryId(t.library));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!cls.library.empty()) Int32(LibraryId(cls.library));
+        if (out_.size() - start <= kMaxCachedMetadata) {
+            if (tMetadataCache.size() >= kMetadataCacheSize) tMetadataCache.erase(tMetadataCache.begin());
+            tMetadataCache.push_back(
+                {info, libIds_, std::vector<uint8_t>(out_.begin() + long(start), out_.end())});
+        }
+    }
+
     void WriteClass(const Object& obj, int32_t id) {
         const ClassInfo& cls = *obj.cls;
         size_t n = cls.memberNames.size();
@@ -217,39 +298,20 @@ class Writer {
             }
         }
 
-        auto seen = seen_.find(cls.name);
-        if (seen != seen_.end() &&
-            (seen->second.cls == &cls || (seen->second.cls->memberNames == cls.memberNames &&
-                                          seen->second.cls->memberTypes == cls.memberTypes))) {
+        const Seen* seen = SeenClass(cls.name);
+        if (seen && (seen->cls == &cls || (seen->cls->memberNames == cls.memberNames &&
+                                           seen->cls->memberTypes == cls.memberTypes))) {
             Byte(kClassWithId);
             Int32(id);
-            Int32(seen->second.id);
+            Int32(seen->id);
         } else {
             Byte(cls.library.empty() ? kSystemClassWithMembersAndTypes : kClassWithMembersAndTypes);
             Int32(id);
-            Lps(cls.name);
-            Int32(int32_t(n));
-            for (auto& name : cls.memberNames) Lps(name);
-            for (auto& t : cls.memberTypes) Byte(uint8_t(t.kind));
-            for (auto& t : cls.memberTypes) {
-                switch (t.kind) {
-                    case BinaryType::Primitive:
-                    case BinaryType::PrimitiveArray:
-                        Byte(uint8_t(t.primitive));
-                        break;
-                    case BinaryType::SystemClass:
-                        Lps(t.className);
-                        break;
-                    case BinaryType::Class:
-                        Lps(t.className);
-                        Int32(libraries_.at(t.library));
-                        break;
-                    default:
-                        break;
-                }
-            }
-            if (!cls.library.empty()) Int32(libraries_.at(cls.library));
-            seen_[cls.name] = {id, &cls};
+            WriteMetadata(obj.cls);
+            if (seen)
+                *const_cast<Seen*>(seen) = {&cls, id};
+            else
+                seen_.push_back({&cls, id});
         }
 
         for (size_t i = 0; i < n; ++i) {
@@ -286,13 +348,14 @@ class Writer {
     static constexpr ObjectIndex kNone = ObjectIndex(-1);
     const Graph& g_;
     std::vector<uint8_t>& out_;
-    std::vector<int32_t> ids_;
+    std::vector<int32_t>& ids_ = tScratch.ids;
     int32_t counter_ = 1;
     ObjectIndex previous_ = kNone;
-    std::deque<ObjectIndex> queue_;
-    std::unordered_map<std::string, int32_t> libraries_;
-    std::unordered_map<std::string, Seen> seen_;
-    std::string scratch_;
+    std::vector<ObjectIndex>& queue_ = tScratch.queue;
+    std::vector<LibraryEntry>& libraries_ = tScratch.libraries;
+    std::vector<Seen>& seen_ = tScratch.seen;
+    std::string& scratch_ = tScratch.text;
+    std::vector<int32_t>& libIds_ = tScratch.libIds;
 };
 
 }  // namespace

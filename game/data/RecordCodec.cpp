@@ -206,6 +206,7 @@ std::optional<AnyRecord> Make(std::string_view name) {
 
 std::vector<uint8_t> Encode(const AnyRecord& record, const std::string& library) {
     nrbf::Graph g;
+    g.objects.reserve(8);
     std::visit(
         [&](const auto& r) { g.root = nrbf::Encode(g, SchemaFor<std::decay_t<decltype(r)>>(), r, library); },
         record);
@@ -225,6 +226,12 @@ std::optional<AnyRecord> Decode(std::span<const uint8_t> bytes) {
         nrbf::Decode(g, g.root, SchemaFor<decltype(r)>(), r);
         out = std::move(r);
     });
+    return out;
+}
+
+std::string FloatToJson(float f) {
+    std::string out;
+    AppendFloat(out, f);
     return out;
 }
 

@@ -49,6 +49,9 @@ R DecodeAs(std::span<const uint8_t> bytes) {
     throw RecordError("the stream holds a " + std::string(NameOf(*any)) + ", not the record asked for");
 }
 
+// A float as the JSON of ToJson writes it.
+std::string FloatToJson(float f);
+
 // Base64 text and back; FromBase64 raises RecordError for text that is not Base64.
 std::string ToBase64(std::span<const uint8_t> bytes);
 std::vector<uint8_t> FromBase64(std::string_view text);
