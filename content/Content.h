@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/audio/AudioMixer.h"
+
 namespace content {
 // Registers every scene builder and template with the engine. Call once before the first scene loads.
 void RegisterContent();
@@ -13,6 +15,11 @@ std::string ContentDir();
 // (RegisterContent does it once).
 std::string TextsFile();
 bool LoadTexts();
+
+// The game's mixer: "Master" with "Sfx", "Car" (and its "Surface" group for the ground sounds) and
+// "Atmospheric"; exposed volumes "Master", "Sfx", "Car", "Atmospheric" in dB and the master's
+// "lowPassFrequency" in Hz.
+engine::AudioMixerPtr GameMixer();
 
 void RegisterSandbox();
 }  // namespace content
