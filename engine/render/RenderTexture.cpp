@@ -73,13 +73,18 @@ void UpdatePassContext::ForEachTexel(const std::function<void(int, int, float, f
     int x1 = std::min(width - 1, int(std::ceil((zone->updateZoneCenter.x + ex) * float(width))) + 1);
     int y0 = std::max(0, int(std::floor((zone->updateZoneCenter.y - ey) * float(height))) - 1);
     int y1 = std::min(height - 1, int(std::ceil((zone->updateZoneCenter.y + ey) * float(height))) + 1);
-    for (int y = y0; y <= y1; ++y)
+    // The zone-local position of a texel centre, as UpdateZone::ToLocal gives, with the turn worked out once.
+    float c = std::cos(-a), s = std::sin(-a);
+    float sx = zone->updateZoneSize.x, sy = zone->updateZoneSize.y;
+    if (sx == 0 || sy == 0) return;
+    for (int y = y0; y <= y1; ++y) {
+        float dy = (float(y) + 0.5f) / float(height) - zone->updateZoneCenter.y;
         for (int x = x0; x <= x1; ++x) {
-            float u = (float(x) + 0.5f) / float(width), v = (float(y) + 0.5f) / float(height);
-            float lx, ly;
-            zone->ToLocal(u, v, lx, ly);
+            float dx = (float(x) + 0.5f) / float(width) - zone->updateZoneCenter.x;
+            float lx = (dx * c - dy * s) / sx, ly = (dx * s + dy * c) / sy;
             if (std::fabs(lx) <= 0.5f && std::fabs(ly) <= 0.5f) fn(x, y, lx, ly);
         }
+    }
 }
 
 // ---------------------------------------------------------------- updatable texture

@@ -173,9 +173,9 @@ std::vector<UIHit> UICamera::RaycastAll(Vector2 screen, float maxDistance, int l
     for (UICollider* c : UICollider::enabledColliders()) {
         GameObject* g = c->gameObject();
         if (!g->activeInHierarchy() || !LayerMask::Contains(mask, g->layer)) continue;
-        if (!RaycastVisible(g)) continue;
         float d;
         if (!HitLocalBox(g->transform(), c->localBounds(), ray, d) || d > range) continue;
+        if (!RaycastVisible(g)) continue;
         hits.push_back({g, c, ray.GetPoint(d), d, RaycastDepth(g)});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const UIHit& a, const UIHit& b) {
