@@ -334,7 +334,10 @@ class Writer {
             if (m.kind == ObjectKind::String) {
                 String(v.object);
             } else if (m.kind == ObjectKind::Class && m.cls->valueType) {
+                // Inline values nest; a graph that nests them in a loop (only a decoded one can) stops here.
+                if (++inlineDepth_ > kMaxInlineDepth) throw NrbfError("inline values nested too deep");
                 WriteClass(m, ValueTypeId());
+                --inlineDepth_;
             } else {
                 bool isNew;
                 int32_t ref = GetId(v.object, isNew);
@@ -356,6 +359,8 @@ class Writer {
     std::vector<Seen>& seen_ = tScratch.seen;
     std::string& scratch_ = tScratch.text;
     std::vector<int32_t>& libIds_ = tScratch.libIds;
+    static constexpr int kMaxInlineDepth = 64;
+    int inlineDepth_ = 0;
 };
 
 }  // namespace

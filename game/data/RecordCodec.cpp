@@ -265,7 +265,10 @@ AnyRecord FromJson(std::string_view name, const nlohmann::json& fields) {
     std::visit(
         [&](auto& r) {
             const auto& schema = SchemaFor<std::decay_t<decltype(r)>>();
-            for (const auto& [key, value] : fields.items()) {
+            for (const auto& item : fields.items()) {
+                // Named, not bound: a structured binding cannot be captured by the lambda below in clang 14.
+                const std::string& key = item.key();
+                const nlohmann::json& value = item.value();
                 if (key == "record") {
                     if (!value.is_string() || value.template get<std::string>() != name)
                         throw RecordError("\"record\" names another record");
