@@ -99,10 +99,11 @@ Data::GameSetting DB::Read_Setting() {
 void DB::Save_CarColor(const std::string& CarKey, const Data::CarColor& carColor) {
     Store(Data::BODYCOLOR_KEY + CarKey, carColor);
 }
-std::optional<Data::CarColor> DB::StoredCarColor(const std::string& CarKey) {
+Data::CarColor DB::Read_CarColor(const std::string& CarKey, const engine::Material& bodyMat) {
     Data::CarColor c;
     if (ReadStored(Data::BODYCOLOR_KEY + CarKey, c) == Stored::Read) return c;
-    return std::nullopt;
+    return CarColorFrom(bodyMat.GetColor("_1DecalColor"), bodyMat.GetFloat("_Metallic"),
+                        bodyMat.GetFloat("_Glossiness"));
 }
 Data::CarColor DB::CarColorFrom(const engine::Color& decalColor, float metallic, float glossiness) {
     Data::CarColor c;

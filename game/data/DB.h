@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/render/Material.h"
 #include "game/data/Data.h"
 #include "game/data/RecordCodec.h"
 #include "game/data/Vardo.h"
@@ -39,13 +40,8 @@ class DB {
 
     static void Save_CarColor(const std::string& CarKey, const Data::CarColor& carColor);
     // With nothing stored: the colour "_1DecalColor" of the body material in HSV, its "_Metallic" and
-    // "_Glossiness" (as smoothness). Any material type with GetColor(name) and GetFloat(name) does.
-    template <class Material>
-    static Data::CarColor Read_CarColor(const std::string& CarKey, const Material& bodyMat) {
-        if (auto stored = StoredCarColor(CarKey)) return *stored;
-        return CarColorFrom(bodyMat.GetColor("_1DecalColor"), bodyMat.GetFloat("_Metallic"),
-                            bodyMat.GetFloat("_Glossiness"));
-    }
+    // "_Glossiness" (as smoothness); not stored.
+    static Data::CarColor Read_CarColor(const std::string& CarKey, const engine::Material& bodyMat);
     static Data::CarColor CarColorFrom(const engine::Color& decalColor, float metallic, float glossiness);
 
     static void Save_CarLightSetting(const std::string& CarKey, const Data::CarLightData& carLightData);

@@ -8,6 +8,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Vector3.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 
 namespace Vardo {
 
@@ -119,6 +121,14 @@ struct CarBuilder_Wheels {
     // Moves the wheels sideways by widthVal and lengthwise by longVal from their built positions,
     // the discs and disc points sideways only. An object that is not set (or is gone) is skipped.
     void SetPos(float widthVal, float longVal);
+};
+
+// One tyre or rim choice: what to show, and the material for it (the soft one when soft tyres are on;
+// rims never use it).
+struct MeshMatObj {
+    engine::MeshPtr mesh;
+    engine::MaterialPtr material;
+    engine::MaterialPtr softMaterial;
 };
 
 }  // namespace Vardo

@@ -123,11 +123,7 @@ TEST_F(DBTest, RecordsAreStoredUnderTheirKeysAndReadBack) {
 
     EXPECT_EQ(DB::Read_Setting().ControlType, Vardo::ControlType::BUTTONS);
     EXPECT_TRUE(DB::Read_Setting().showFps);
-    struct NoMaterial {
-        engine::Color GetColor(const char*) const { return {}; }
-        float GetFloat(const char*) const { return -1; }
-    };
-    EXPECT_EQ(DB::Read_CarColor("Lada", NoMaterial{}).MetallicValue, 0.9f);
+    EXPECT_EQ(DB::Read_CarColor("Lada", engine::Material()).MetallicValue, 0.9f);
     EXPECT_EQ(DB::Read_CarLightSetting("Lada").frontIndex, 2);
     EXPECT_EQ(DB::Read_CarLightSetting("Lada").BackColor(), engine::Color32(1, 2, 3, 255));
     EXPECT_EQ(DB::Read_TuningData("Lada").WHeelRearPressure, 0.7f);
@@ -143,15 +139,11 @@ TEST_F(DBTest, RecordsAreStoredUnderTheirKeysAndReadBack) {
 }
 
 TEST_F(DBTest, BodyColourDefaultComesFromTheBodyMaterial) {
-    struct BodyMaterial {
-        engine::Color GetColor(const std::string& name) const {
-            return name == "_1DecalColor" ? engine::Color(1.0f, 0.5f, 0.0f, 0.3f) : engine::Color();
-        }
-        float GetFloat(const std::string& name) const {
-            return name == "_Metallic" ? 0.7f : name == "_Glossiness" ? 0.4f : -1.0f;
-        }
-    };
-    Data::CarColor c = DB::Read_CarColor("Lada", BodyMaterial{});
+    engine::Material body;
+    body.SetColor("_1DecalColor", engine::Color(1.0f, 0.5f, 0.0f, 0.3f));
+    body.SetFloat("_Metallic", 0.7f);
+    body.SetFloat("_Glossiness", 0.4f);
+    Data::CarColor c = DB::Read_CarColor("Lada", body);
     EXPECT_FLOAT_EQ(c.HValue, 30.0f / 360.0f);
     EXPECT_FLOAT_EQ(c.SValue, 1.0f);
     EXPECT_FLOAT_EQ(c.VValue, 1.0f);
