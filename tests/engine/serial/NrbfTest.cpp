@@ -271,6 +271,10 @@ std::vector<HostileCase> HostileCases() {
         "without member types");
     add("unsupported primitive", Bytes().header().library().cls(1, "C", {{"d", 0, {5}}}).end(),
         "unsupported primitive type 5");
+    Bytes many;
+    many.header();
+    for (int i = 1; i <= 70000; ++i) many.u8(6).i32(i).lps("");
+    add("more objects than the limit", many.end(), "more objects than the limit");
     add("bytes after the end", Bytes().header().u8(6).i32(1).lps("a").end().u8(0), "bytes after the end");
     return cases;
 }
@@ -329,6 +333,14 @@ TEST(Nrbf, SelfReferencesAreReadAsGraphsAndRejectedByRecords) {
     nrbf::Graph r = nrbf::Read(rec.v);
     Two t;
     EXPECT_THROW(nrbf::Decode(r, r.root, kTwo, t), NrbfError);
+
+    // An inline value that contains itself: writing the decoded graph back stops instead of recursing.
+    Bytes loop;
+    auto valueInfo = ClassInfoBytes("V", 2);
+    loop.header().library().cls(1, "C", {M{"v", 4, valueInfo}});
+    loop.cls(-2, "V", {M{"next", 4, valueInfo}}).u8(9).i32(-2).end();
+    nrbf::Graph l = nrbf::Read(loop.v);
+    EXPECT_THROW(nrbf::Write(l), NrbfError);
 }
 
 TEST(Nrbf, RecordsCheckEveryMember) {
