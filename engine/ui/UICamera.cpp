@@ -91,8 +91,9 @@ void ForHandlers(GameObject* g, const char* what, F&& call) {
     std::vector<std::pair<Ref<Component>, UIEventHandler*>> targets;
     for (auto& c : g->Components())
         if (auto* h = dynamic_cast<UIEventHandler*>(c.get())) targets.emplace_back(c.get(), h);
-    for (auto& [ref, h] : targets) {
-        Component* c = ref.get();
+    for (auto& target : targets) {
+        Component* c = target.first.get();
+        UIEventHandler* h = target.second;
         if (!c || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
         Engine::Current().SafeCall(c, what, [&] { call(*h); });
     }
