@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Light.h"
 #include "engine/window/Window.h"
 
 namespace app {
@@ -82,6 +83,7 @@ int RunWindow(const std::vector<std::string>& args) {
         e.LoadSceneAsync(scene, true);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
+        int appliedSync = 1;
         while (!e.quitRequested()) {
             if (!window.PumpEvents(e.input())) {
                 e.Quit();
@@ -91,9 +93,14 @@ int RunWindow(const std::vector<std::string>& args) {
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             e.Frame(dt);
+            // The game may change the vertical sync at run time (the frame-rate settings).
+            if (int sync = engine::QualitySettings::vSyncCount(); sync != appliedSync) {
+                window.SetVSync(sync);
+                appliedSync = sync;
+            }
             window.SwapBuffers();
             // Without vertical sync, keep to the target frame rate the game asked for.
-            if (int fps = engine::Application::targetFrameRate(); fps > 0) {
+            if (int fps = engine::Application::targetFrameRate(); fps > 0 && appliedSync == 0) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 std::this_thread::sleep_until(next);
             }

@@ -16,9 +16,17 @@ void RegisterContent() {
     if (done) return;
     done = true;
     RegisterSandbox();
+    RegisterLoadingOverlay();
+    RegisterStartup();
+    RegisterLoaderPage();
+    RegisterMain();
+    RegisterMaps();
+    RegisterBattleLoby();
     LoadTexts();
 }
 
-std::string FirstScene() { return "Sandbox"; }
+std::string FirstScene() {
+    return "Startup";
+}
 
 }  // namespace content

@@ -21,5 +21,14 @@ bool LoadTexts();
 // "lowPassFrequency" in Hz.
 engine::AudioMixerPtr GameMixer();
 
+// The deformable map (mud fields to dig).
+inline const std::string kDeformMap = "Mud_Valley";
+
 void RegisterSandbox();
+void RegisterStartup();
+void RegisterLoaderPage();
+void RegisterMain();
+void RegisterMaps();
+void RegisterBattleLoby();
+void RegisterLoadingOverlay();
 }  // namespace content

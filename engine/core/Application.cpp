@@ -43,6 +43,10 @@ void Application::OpenURL(const std::string& url) {
     Debug::Log("open url: " + url);
 }
 const std::string& Application::lastOpenedURL() { return S().lastUrl; }
+Event<void()>& Application::lowMemory() {
+    static Event<void()> e;
+    return e;
+}
 
 int Screen::width() { return S().width; }
 int Screen::height() { return S().height; }

@@ -2,6 +2,8 @@
 // What the game asks of the running platform and its screen.
 #include <string>
 
+#include "engine/core/Event.h"
+
 namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, LinuxEditor, WindowsPlayer, WindowsEditor, Android, IPhonePlayer };
@@ -23,6 +25,8 @@ public:
     static void Quit();
     static void OpenURL(const std::string& url);
     static const std::string& lastOpenedURL();
+    // The device is short of memory (the window raises it when the system says so; tests may too).
+    static Event<void()>& lowMemory();
 };
 
 struct Resolution {

@@ -145,6 +145,7 @@ bool Window::PumpEvents(InputSystem& in) {
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
+            case SDL_APP_LOWMEMORY: Application::lowMemory().Raise(); break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     width_ = ev.window.data1;

@@ -1,0 +1,43 @@
+// The garage: the floor, light and camera around the displayed car, and the list of places to go.
+#include "content/Content.h"
+#include "content/scenes/SceneParts.h"
+#include "content/ui/UIBuild.h"
+#include "engine/core/Scene.h"
+#include "game/flow/SCENES.h"
+#include "game/flow/SceneLoader.h"
+
+namespace content {
+
+namespace {
+// Runs a scene change on the scene's loader.
+std::function<void()> Go(void (SceneLoader::*fn)()) {
+    return [fn] {
+        if (SceneLoader::Instance) (SceneLoader::Instance.get()->*fn)();
+    };
+}
+std::function<void()> Open(const std::string& scene) {
+    return [scene] {
+        if (SceneLoader::Instance) SceneLoader::Instance->OpenMap(scene);
+    };
+}
+}  // namespace
+
+void RegisterMain() {
+    engine::SceneManager::RegisterScene(SCENES::MAIN, [](engine::Scene&) {
+        using namespace engine;
+        parts::MainCamera({4.5f, 2.2f, -5.5f}, {0, 0.8f, 0});
+        parts::Sun({50, -30, 0}, 1.0f);
+        parts::Slab("GarageFloor", {0, -0.1f, 0}, {24, 0.2f, 24}, Color(0.32f, 0.33f, 0.35f, 1));
+        parts::Slab("BackWall", {0, 4, 10}, {24, 8, 0.3f}, Color(0.55f, 0.56f, 0.58f, 1));
+        parts::SceneServices();
+
+        GameObject* root = parts::SceneUI();
+        GameObject* maps = ui::Panel(root, "Maps", 470, 0);
+        ui::Button(maps, SCENES::MAP_02, "MAP_02", 0, 150, Open(SCENES::MAP_02));
+        ui::Button(maps, kDeformMap, "MUD_VALLEY", 0, 70, Open(kDeformMap));
+        ui::Button(maps, "Tamsel_Style", "ONLINE_PLAY", 0, -10, Go(&SceneLoader::GoDemo));
+        ui::Button(maps, SCENES::ONLINE_LOBY, "ONLINE_LOBBY", 0, -90, Go(&SceneLoader::GoBattleLoby));
+    });
+}
+
+}  // namespace content

@@ -1,0 +1,83 @@
+#include "content/scenes/SceneParts.h"
+
+#include "content/ui/UIBuild.h"
+#include "engine/core/Templates.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Widgets.h"
+#include "game/flow/FixedFPS.h"
+#include "game/flow/FpsCounter.h"
+#include "game/flow/GUiLoading.h"
+#include "game/flow/MemoryLeak.h"
+#include "game/flow/SceneLoader.h"
+
+namespace content::parts {
+
+using namespace engine;
+
+GameObject* MainCamera(const Vector3& position, const Vector3& lookAt) {
+    GameObject* g = GameObject::Create("Main Camera");
+    g->tag = "MainCamera";
+    g->transform()->SetPosition(position);
+    g->transform()->LookAt(lookAt);
+    auto* cam = g->AddComponent<Camera>();
+    cam->farClipPlane = 2000;
+    return g;
+}
+
+GameObject* Sun(const Vector3& euler, float intensity) {
+    GameObject* g = GameObject::Create("Sun");
+    g->transform()->SetEulerAngles(euler);
+    auto* light = g->AddComponent<Light>();
+    light->type = LightType::Directional;
+    light->intensity = intensity;
+    light->shadows = LightShadows::Soft;
+    return g;
+}
+
+GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& size, const Color& color) {
+    GameObject* g = GameObject::Create(name);
+    g->transform()->SetPosition(centre);
+    g->transform()->SetLocalScale(size);
+    g->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Cube());
+    auto mat = std::make_shared<Material>("Standard");
+    mat->name = name;
+    mat->SetColor(color);
+    g->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+    return g;
+}
+
+GameObject* SceneServices(int fps) {
+    GameObject* g = GameObject::Create("SceneServices");
+    g->AddComponent<SceneLoader>()->LoaderPrefs = Resources::Load("UI/LoadingOverlay");
+    g->AddComponent<MemoryLeak>();
+    g->AddComponent<FixedFPS>()->FPS = fps;
+    return g;
+}
+
+GameObject* SceneUI() {
+    GameObject* root = CreateUIRoot();
+
+    GameObject* loading = ui::Panel(root, "Loading");
+    loading->GetComponent<UIPanel>()->depth = 30;
+    auto* overlay = loading->AddComponent<GUiLoading>();
+    GameObject* body = ui::Panel(loading, "Body");
+    ui::Box(body, "Shade", 0, 0, 1280, 720, Color(0, 0, 0, 0.6f), 20);
+    overlay->lb = ui::Label(body, "Counter", "00", 0, 0, 48);
+    overlay->body = body;
+    body->SetActive(false);
+
+    GameObject* fps = ui::Panel(root, "Fps", -560, 330);
+    auto* onOff = fps->AddComponent<FpsOnOff>();
+    GameObject* panel = ui::Panel(fps, "Panel");
+    auto* read = panel->AddComponent<FpsRead>();
+    read->fpsLabel = ui::Label(panel, "Label", "", 0, 0, 20);
+    onOff->FpsPanel = panel;
+    panel->SetActive(false);
+    return root;
+}
+
+}  // namespace content::parts

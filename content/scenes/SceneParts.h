@@ -1,0 +1,22 @@
+#pragma once
+// Pieces that several scenes share: the world camera and sun, a floor slab, the scene loader with its
+// overlay, the in-scene loading overlay and the frame counter.
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Vector3.h"
+
+namespace content::parts {
+
+engine::GameObject* MainCamera(const engine::Vector3& position, const engine::Vector3& lookAt);
+engine::GameObject* Sun(const engine::Vector3& euler, float intensity = 1.1f);
+// A drawn box of the given size around centre.
+engine::GameObject* Slab(const std::string& name, const engine::Vector3& centre, const engine::Vector3& size,
+                         const engine::Color& color);
+// SceneLoader with the loading overlay template, MemoryLeak and FixedFPS.
+engine::GameObject* SceneServices(int fps = 60);
+// The scene's UI root with the car-swap overlay ("Loading") and the frame counter ("Fps").
+engine::GameObject* SceneUI();
+
+}  // namespace content::parts

@@ -1,0 +1,28 @@
+#pragma once
+// Resolves the player's location code: the stored one, or a lookup of the IP-geolocation line
+// service. A failed lookup gives "ERR", which is stored, so the next start-up looks again.
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+class GetLocaleCode : public engine::Component {
+  public:
+    static inline engine::Ref<GetLocaleCode> Location;
+    bool ReadEn = false;
+    std::string LocationCode = "ERR";
+    std::string REQU = "";
+    bool request = false;
+
+    void Awake() override { Location = this; }
+    void Start() override;
+    void Update() override;
+
+    // The country code of a line-service reply: the third non-empty line; "ERR" when there is none.
+    static std::string CodeFromReply(std::string_view reply);
+
+  private:
+    engine::Routine Lookup();
+};

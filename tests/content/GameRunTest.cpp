@@ -1,0 +1,74 @@
+// The headless game as a player starts it: from the first scene to the garage, and through the
+// loader scene to a map and back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+class GameRunTest : public ::testing::Test {
+  protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("rutmark-run-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    GameRunTest() { std::filesystem::create_directories(dir); }
+    ~GameRunTest() override { std::filesystem::remove_all(dir); }
+
+    Outcome Run(const std::string& args) const {
+        Outcome r;
+        std::string cmd = "RUTMARK_GEO_HOST= " + std::string(RUTMARK_BINARY) + " --headless --data-dir " +
+                          dir.string() + " " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    }
+    std::string Scenario(const std::string& text) const {
+        auto p = dir / "scenario.txt";
+        std::ofstream(p) << text;
+        return p.string();
+    }
+};
+
+TEST_F(GameRunTest, AFreshStartReachesTheGarage) {
+    Outcome r = Run("--seconds 12");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto startup = r.out.find("scene Startup");
+    auto garage = r.out.find("scene Main");
+    ASSERT_NE(startup, std::string::npos) << r.out;
+    ASSERT_NE(garage, std::string::npos) << r.out;
+    EXPECT_LT(startup, garage);
+    EXPECT_NE(r.out.find("\"scene\":\"Main\""), std::string::npos) << r.out;
+}
+
+TEST_F(GameRunTest, AScenarioDrivesToAMapThroughTheLoaderAndBack) {
+    Outcome r = Run("--scenario " + Scenario(R"(3 expect scene Main
+3 tap "UI Root/Maps/Map_02"
+4 expect scene LoaderPage
+4.5 expect text "UI Root/Loading/Info" 1.0
+5 expect scene LoaderPage
+5 tap "UI Root/Loading/Continue"
+5.5 expect scene Map_02
+6 tap "UI Root/Hud/MainMenu"
+7 tap "UI Root/Loading/Continue"
+7.5 expect scene Main
+7.5 expect pref int SESSIONCOUNTER 1
+7.5 expect pref string LCDv2 ERR
+)"));
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
