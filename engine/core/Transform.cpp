@@ -13,6 +13,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++changeCount_;
 }
 
 Quaternion Transform::rotation() const {
@@ -21,6 +22,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+    ++changeCount_;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -69,10 +71,12 @@ void Transform::Translate(const Vector3& by, Space relativeTo) {
 
 void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulers);
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = localRotation_ * q;
-    else
+        ++changeCount_;
+    } else {
         SetRotation(q * rotation());
+    }
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
@@ -107,6 +111,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 s = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
+    ++changeCount_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(p);

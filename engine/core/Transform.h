@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, and the object hierarchy.
 // World values are derived from the parent chain when asked.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +17,28 @@ enum class Space { World, Self };
 class Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        ++changeCount_;
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        ++changeCount_;
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        ++changeCount_;
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) {
+        localRotation_ = Quaternion::Euler(e);
+        ++changeCount_;
+    }
+    // Grows with every change of the local values or of the parent. A cache of world poses (the physics
+    // world's) compares the counts along the way to the root instead of recomputing the poses.
+    std::uint32_t changeCount() const { return changeCount_; }
 
     Vector3 position() const;
     void SetPosition(const Vector3& p);
@@ -81,6 +97,7 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::uint32_t changeCount_ = 0;
 };
 
 }  // namespace engine

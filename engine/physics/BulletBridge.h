@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Quaternion.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Vector3.h"
 
 namespace engine {
@@ -32,6 +33,17 @@ inline Quaternion FromBt(const btQuaternion& q) {
 }
 inline btTransform ToBt(const Vector3& p, const Quaternion& q) {
     return btTransform(ToBt(q), ToBt(p));
+}
+
+// Changes whenever the transform or one of its parents (up to, not including, stop) changes or is
+// replaced.
+inline std::uint64_t ChainStamp(const Transform* t, const Transform* stop = nullptr) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (; t && t != stop; t = t->parent()) {
+        h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(t))) * 1099511628211ull;
+        h = (h ^ t->changeCount()) * 1099511628211ull;
+    }
+    return h;
 }
 
 // What a Bullet collision object stands for (its user pointer).
@@ -65,6 +77,9 @@ struct ColliderState {
     const void* root = nullptr;  // root transform when the attachment was resolved
     Vector3 lastPos;             // pose last given to the simulation
     Quaternion lastRot;
+    // Transform change stamps at the last look: the tree (attachment), the pose (own objects), the way up
+    // to the body (parts).
+    std::uint64_t treeStamp = 0, poseStamp = 0, partStamp = 0;
     bool warnedConcave = false;
 };
 
@@ -83,6 +98,8 @@ struct BodyState {
     // The transform pose last written (or accepted): anything else is a move by the game.
     Vector3 writtenPos;
     Quaternion writtenRot;
+    std::uint64_t stamp = 0;  // transform change stamp when writtenPos was taken
+    Vector3 builtScale{1, 1, 1};
     // Physics frame poses of the last two steps, for interpolation.
     Vector3 prevPos, currPos;
     Quaternion prevRot, currRot;

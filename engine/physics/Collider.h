@@ -32,7 +32,7 @@ struct ColliderState;
 }
 
 class Collider : public Component {
-  public:
+public:
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -54,7 +54,7 @@ class Collider : public Component {
     void OnEnable() final;
     void OnDisable() final;
 
-  protected:
+protected:
     Collider();
     // The shape for the given world scale. offset and rotation place the shape's origin relative to the
     // transform (offset in the transform's rotated, unscaled frame).
@@ -71,7 +71,7 @@ class Collider : public Component {
     virtual void Registered() {}
     virtual void Unregistered() {}
 
-  private:
+private:
     friend class PhysicsWorld;
     bool isTrigger_ = false;
     bool ownMaterial_ = false;

@@ -80,7 +80,7 @@ namespace {
 // One row along the line between the anchors, active only outside [min, max]. Soft as an
 // implicit spring-damper: impulse = -(C' + k/(c + h k) C) / (J M^-1 J' + 1/(h (c + h k))).
 class SpringRangeConstraint : public btTypedConstraint {
-  public:
+public:
     SpringRangeConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB)
         : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), pivotA_(pivotA), pivotB_(pivotB) {}
 
@@ -135,7 +135,7 @@ class SpringRangeConstraint : public btTypedConstraint {
     void setParam(int, btScalar, int) override {}
     btScalar getParam(int, int) const override { return 0; }
 
-  private:
+private:
     btVector3 WorldA() const { return m_rbA.getCenterOfMassTransform() * pivotA_; }
     btVector3 WorldB() const { return m_rbB.getCenterOfMassTransform() * pivotB_; }
     btVector3 pivotA_, pivotB_;

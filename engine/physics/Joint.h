@@ -26,7 +26,7 @@ struct JointState;
 }
 
 class Joint : public Component {
-  public:
+public:
     ~Joint() override;
 
     Rigidbody* connectedBody() const { return connectedBody_.get(); }
@@ -49,7 +49,7 @@ class Joint : public Component {
     void OnEnable() final;
     void OnDisable() final;
 
-  protected:
+protected:
     Joint();
     // Anchors and joint axes in the centre-of-mass frames of the two bodies (b: the world when there is
     // no connected body). rotation turns the joint's axes (x = axis, y = secondary axis) into each frame.
@@ -68,7 +68,7 @@ class Joint : public Component {
     // The constraint while the joint acts, else null.
     btTypedConstraint* activeConstraint() const;
 
-  private:
+private:
     friend class PhysicsWorld;
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_;
@@ -83,7 +83,7 @@ class Joint : public Component {
 // strength (N/m) and damper (N s/m) pulls them back; inside it the joint does nothing (a slack cable).
 // Solved implicitly, so stiff springs on light bodies stay stable.
 class SpringJoint final : public Joint {
-  public:
+public:
     float spring() const { return spring_; }
     void SetSpring(float s) { spring_ = Mathf::Max(0.0f, s); }
     float damper() const { return damper_; }
@@ -95,12 +95,12 @@ class SpringJoint final : public Joint {
     // Anchor-to-anchor distance now (0 while the joint is not acting).
     float currentDistance() const;
 
-  protected:
+protected:
     std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& a, btRigidBody& b,
                                                         const Frames& f) override;
     void UpdateConstraint(btTypedConstraint& c, float dt) override;
 
-  private:
+private:
     float spring_ = 10;
     float damper_ = 0.2f;
     float minDistance_ = 0;
@@ -113,7 +113,7 @@ enum class ConfigurableJointMotion { Locked, Limited, Free };
 // axis, z = their cross product). A trailer hitch is a ball joint: all three linear motions locked, the
 // angular ones limited or free. Angular limits are in degrees; keep the y limit below 90.
 class ConfigurableJoint final : public Joint {
-  public:
+public:
     Vector3 axis() const { return axis_; }
     void SetAxis(const Vector3& a);
     Vector3 secondaryAxis() const { return secondaryAxis_; }
@@ -143,13 +143,13 @@ class ConfigurableJoint final : public Joint {
     float angularZLimit() const { return angularZLimit_; }
     void SetAngularZLimit(float degrees);
 
-  protected:
+protected:
     std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& a, btRigidBody& b,
                                                         const Frames& f) override;
     void UpdateConstraint(btTypedConstraint& c, float dt) override;
     Quaternion JointAxes() const override;
 
-  private:
+private:
     void SetMotion(int i, ConfigurableJointMotion m);
 
     Vector3 axis_{1, 0, 0};

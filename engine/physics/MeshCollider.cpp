@@ -13,18 +13,6 @@ namespace engine {
 
 using physics_internal::ToBt;
 
-std::string CollisionMesh::Problem() const {
-    if (triangles.size() % 3 != 0) return "triangle index count is not a multiple of 3";
-    for (int i : triangles)
-        if (i < 0 || std::size_t(i) >= vertices.size())
-            return "triangle index " + std::to_string(i) + " out of range";
-    if (!uv.empty() && uv.size() != vertices.size())
-        return "texture coordinate count differs from vertex count";
-    for (auto& v : vertices)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return "vertex is not finite";
-    return {};
-}
-
 namespace {
 
 // The triangle arrays Bullet reads, owned together with the shape that reads them.
@@ -33,9 +21,11 @@ struct TriangleArrays {
     std::vector<btScalar> vertices;
     btTriangleIndexVertexArray array;
 
-    TriangleArrays(const CollisionMesh& mesh, const Vector3& scale) : indices(mesh.triangles) {
-        vertices.reserve(mesh.vertices.size() * 3);
-        for (auto& v : mesh.vertices) {
+    TriangleArrays(const std::vector<Vector3>& points, const std::vector<int>& triangles,
+                   const Vector3& scale)
+        : indices(triangles) {
+        vertices.reserve(points.size() * 3);
+        for (auto& v : points) {
             vertices.push_back(v.x * scale.x);
             vertices.push_back(v.y * scale.y);
             vertices.push_back(v.z * scale.z);
@@ -44,7 +34,7 @@ struct TriangleArrays {
         part.m_numTriangles = int(indices.size() / 3);
         part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
         part.m_triangleIndexStride = 3 * sizeof(int);
-        part.m_numVertices = int(mesh.vertices.size());
+        part.m_numVertices = int(points.size());
         part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices.data());
         part.m_vertexStride = 3 * sizeof(btScalar);
         array.addIndexedMesh(part, PHY_INTEGER);
@@ -52,9 +42,10 @@ struct TriangleArrays {
 };
 
 class OwningTriangleMeshShape : private TriangleArrays, public btBvhTriangleMeshShape {
-  public:
-    OwningTriangleMeshShape(const CollisionMesh& mesh, const Vector3& scale)
-        : TriangleArrays(mesh, scale), btBvhTriangleMeshShape(&array, true, true) {}
+public:
+    OwningTriangleMeshShape(const std::vector<Vector3>& points, const std::vector<int>& triangles,
+                            const Vector3& scale)
+        : TriangleArrays(points, triangles, scale), btBvhTriangleMeshShape(&array, true, true) {}
 };
 
 // Weights of p's projection on the triangle's plane.
@@ -71,13 +62,38 @@ Vector3 Barycentric(const Vector3& p, const Vector3& a, const Vector3& b, const 
 
 }  // namespace
 
-void MeshCollider::SetSharedMesh(std::shared_ptr<const CollisionMesh> mesh) {
+void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    vertices_.clear();
+    triangles_.clear();
+    uv_.clear();
+    auto where = [&] {
+        return "MeshCollider on '" + (gameObject() ? gameObject()->name : std::string("?")) + "': mesh '" +
+               (mesh ? mesh->name : std::string()) + "' ";
+    };
     if (mesh) {
-        std::string problem = mesh->Problem();
+        std::string problem;
+        for (auto& v : mesh->vertices())
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                problem = "has a vertex that is not finite";
+        std::vector<int> all;
+        for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
+            const auto& t = mesh->GetTriangles(sub);
+            all.insert(all.end(), t.begin(), t.end());
+        }
+        for (int i : all)
+            if (i < 0 || i >= mesh->vertexCount()) problem = "has a triangle index out of range";
+        if (all.size() % 3 != 0) problem = "has a triangle list that is not a multiple of 3";
         if (!problem.empty()) {
-            Debug::LogError("MeshCollider on '" + (gameObject() ? gameObject()->name : std::string("?")) +
-                            "': mesh '" + mesh->name + "' refused: " + problem);
+            Debug::LogError(where() + problem + "; refused");
             mesh.reset();
+        } else {
+            vertices_ = mesh->vertices();
+            triangles_ = std::move(all);
+            if (mesh->uv().size() == vertices_.size())
+                uv_ = mesh->uv();
+            else if (!mesh->uv().empty())
+                Debug::LogWarning(where() +
+                                  "has texture coordinates that do not match its vertices; hits report none");
         }
     }
     mesh_ = std::move(mesh);
@@ -92,23 +108,22 @@ void MeshCollider::SetConvex(bool convex) {
 
 std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vector3& scale, Vector3&, Quaternion&) {
     builtScale_ = scale;
-    if (!mesh_ || mesh_->triangles.empty()) return nullptr;
+    if (triangles_.empty()) return nullptr;
     if (convex_) {
         auto hull = std::make_unique<btConvexHullShape>();
-        for (auto& v : mesh_->vertices) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+        for (auto& v : vertices_) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
         hull->recalcLocalAabb();
         hull->optimizeConvexHull();
         hull->setMargin(0.01f);
         return hull;
     }
-    return std::make_unique<OwningTriangleMeshShape>(*mesh_, scale);
+    return std::make_unique<OwningTriangleMeshShape>(vertices_, triangles_, scale);
 }
 
 void MeshCollider::CompleteHit(RaycastHit& hit, int, int triangle, const Vector3& shapePoint) const {
-    if (!mesh_) return;
-    const auto& tris = mesh_->triangles;
+    const auto& tris = triangles_;
     auto corner = [&](int t, int k) {
-        return Vector3::Scale(mesh_->vertices[std::size_t(tris[std::size_t(t * 3 + k)])], builtScale_);
+        return Vector3::Scale(vertices_[std::size_t(tris[std::size_t(t * 3 + k)])], builtScale_);
     };
     int count = int(tris.size() / 3);
     Vector3 weights;
@@ -135,9 +150,8 @@ void MeshCollider::CompleteHit(RaycastHit& hit, int, int triangle, const Vector3
     }
     hit.triangleIndex = triangle;
     hit.barycentricCoordinate = weights;
-    if (!mesh_->uv.empty()) {
-        const auto& uv = mesh_->uv;
-        auto at = [&](int k) { return uv[std::size_t(tris[std::size_t(triangle * 3 + k)])]; };
+    if (!uv_.empty()) {
+        auto at = [&](int k) { return uv_[std::size_t(tris[std::size_t(triangle * 3 + k)])]; };
         hit.textureCoord = at(0) * weights.x + at(1) * weights.y + at(2) * weights.z;
     }
 }

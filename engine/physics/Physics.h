@@ -38,7 +38,7 @@ struct RaycastHit {
 };
 
 class Physics {
-  public:
+public:
     static constexpr int kIgnoreRaycastLayer = 1 << 2;
     static constexpr int kDefaultRaycastLayers = ~kIgnoreRaycastLayer;
     static constexpr int kAllLayers = ~0;

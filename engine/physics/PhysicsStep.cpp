@@ -33,20 +33,35 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::SyncIn() {
     Impl& m = *impl_;
-    for (Collider* c : m.colliders)
-        if (c->state_->root != c->transform()->root()) {
-            c->state_->attachDirty = true;
+    // A collider moved to another tree may have a new body.
+    for (Collider* c : m.colliders) {
+        ColliderState& st = *c->state_;
+        std::uint64_t stamp = ChainStamp(c->transform());
+        if (stamp == st.treeStamp) continue;
+        st.treeStamp = stamp;
+        if (st.root != c->transform()->root()) {
+            st.attachDirty = true;
             dirty_ = true;
         }
+    }
     Flush();
     for (Rigidbody* b : m.bodies) {
         BodyState& bs = *b->state_;
         if (!bs.inBullet) continue;
         btRigidBody* body = bs.body.get();
         Transform* t = b->transform();
-        Vector3 p = t->position();
-        Quaternion q = t->rotation();
-        if (p != bs.writtenPos || q != bs.writtenRot) Teleport(b, p, q);
+        std::uint64_t stamp = ChainStamp(t);
+        if (stamp != bs.stamp) {
+            bs.stamp = stamp;
+            Vector3 p = t->position();
+            Quaternion q = t->rotation();
+            if (p != bs.writtenPos || q != bs.writtenRot) Teleport(b, p, q);
+            if (t->lossyScale() != bs.builtScale) {
+                bs.builtScale = t->lossyScale();
+                for (Collider* c : bs.parts) c->state_->shapeDirty = true;
+                dirty_ = true;
+            }
+        }
         if (bs.hasMovePos || bs.hasMoveRot) {
             Vector3 mp = bs.hasMovePos ? bs.movePos : bs.currPos;
             Quaternion mq = bs.hasMoveRot ? bs.moveRot : bs.currRot;
@@ -60,23 +75,26 @@ void PhysicsWorld::SyncIn() {
                 t->SetPositionAndRotation(mp, mq);
                 bs.writtenPos = t->position();
                 bs.writtenRot = t->rotation();
+                bs.stamp = ChainStamp(t);
             }
         }
         // Solid parts that moved on the body.
         bool moved = false;
-        Quaternion inv = Quaternion::Inverse(q);
         for (Collider* c : bs.parts) {
             ColliderState& cs = *c->state_;
-            if (cs.childIndex < 0) continue;
             Transform* ct = c->transform();
-            if (ct == t) continue;
+            if (cs.childIndex < 0 || ct == t) continue;
+            std::uint64_t partStamp = ChainStamp(ct, t);
+            if (partStamp == cs.partStamp) continue;
+            cs.partStamp = partStamp;
             if (ct->lossyScale() != cs.builtScale) {
                 cs.shapeDirty = true;
                 dirty_ = true;
                 continue;
             }
+            Quaternion inv = Quaternion::Inverse(t->rotation());
             Quaternion relRot = inv * ct->rotation();
-            Vector3 relPos = inv * (ct->position() - p);
+            Vector3 relPos = inv * (ct->position() - t->position());
             if (relPos == cs.lastPos && relRot == cs.lastRot) continue;
             cs.lastPos = relPos;
             cs.lastRot = relRot;
@@ -97,24 +115,28 @@ void PhysicsWorld::SyncIn() {
         bs.preStepVelocity = body->getLinearVelocity();
     }
     if (dirty_) Flush();
-    // Colliders with objects of their own.
+    // Colliders with objects of their own: moved ones, and triggers on moving bodies.
     for (Collider* c : m.colliders) {
         ColliderState& st = *c->state_;
         if (!st.inBullet) continue;
-        Transform* t = c->transform();
         btCollisionObject* o = st.object.get();
         if (st.mode == ColliderMode::BodyTrigger) {
             btRigidBody* body = st.body->state_->body.get();
             o->forceActivationState(body->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING);
         }
+        Transform* t = c->transform();
+        std::uint64_t stamp = ChainStamp(t);
+        if (stamp == st.poseStamp) continue;
+        st.poseStamp = stamp;
         if (!c->worldAligned() && t->lossyScale() != st.builtScale) {
             st.shapeDirty = true;
             dirty_ = true;
+            st.poseStamp = 0;
             continue;
         }
         Vector3 p = t->position();
         Quaternion q = t->rotation();
-        if (st.mode == ColliderMode::Static && p == st.lastPos && q == st.lastRot) continue;
+        if (p == st.lastPos && q == st.lastRot) continue;
         st.lastPos = p;
         st.lastRot = q;
         btTransform T;
@@ -174,6 +196,8 @@ void PhysicsWorld::SyncOut() {
         w.b->state_->writtenPos = t->position();
         w.b->state_->writtenRot = t->rotation();
     }
+    // Stamps after every write: a body below another was moved by its parent's write too.
+    for (auto& w : writes) w.b->state_->stamp = ChainStamp(w.b->transform());
 }
 
 void PhysicsWorld::BeginFrame() {
@@ -199,6 +223,7 @@ void PhysicsWorld::RestorePhysicsPoses() {
         t->SetPositionAndRotation(bs.currPos, bs.currRot);
         bs.writtenPos = t->position();
         bs.writtenRot = t->rotation();
+        bs.stamp = ChainStamp(t);
     }
 }
 
@@ -213,6 +238,7 @@ void PhysicsWorld::ApplyInterpolation(float alpha) {
                                   Quaternion::SlerpUnclamped(bs.prevRot, bs.currRot, alpha));
         bs.writtenPos = t->position();
         bs.writtenRot = t->rotation();
+        bs.stamp = ChainStamp(t);
     }
 }
 

@@ -522,6 +522,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
         Vector3 relPos = invBody * (ct->position() - bodyPos);
         cs.lastPos = relPos;
         cs.lastRot = relRot;
+        cs.partStamp = 0;
         Vector3 pos = relPos + relRot * cs.offset;
         Quaternion rot = relRot * cs.frame;
         btVector3 mn, mx;
@@ -587,6 +588,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
     bs.body->updateInertiaTensor();
     bs.writtenPos = t->position();
     bs.writtenRot = t->rotation();
+    bs.stamp = ChainStamp(t);
+    bs.builtScale = t->lossyScale();
     if (bs.inBullet) {
         m.world->updateSingleAabb(bs.body.get());
         m.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(bs.body->getBroadphaseHandle(),
@@ -693,6 +696,7 @@ void PhysicsWorld::AddToBullet() {
         Transform* ct = c->transform();
         st.lastPos = ct->position();
         st.lastRot = ct->rotation();
+        st.poseStamp = 0;
         m.world->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         o->forceActivationState(onBody ? st.body->state_->body->getActivationState() : ISLAND_SLEEPING);
         if (onBody && o->getActivationState() == DISABLE_DEACTIVATION) o->forceActivationState(ACTIVE_TAG);

@@ -33,7 +33,7 @@ class Joint;
 class Rigidbody;
 
 class PhysicsWorld final : public EngineSystem {
-  public:
+public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
@@ -82,7 +82,7 @@ class PhysicsWorld final : public EngineSystem {
 
     struct Impl;
 
-  private:
+private:
     friend class Collider;
     friend class Rigidbody;
     friend class Joint;

@@ -54,7 +54,7 @@ enum RigidbodyConstraints : int {
 };
 
 class Rigidbody final : public Component {
-  public:
+public:
     Rigidbody();
     ~Rigidbody() override;
 
@@ -129,7 +129,7 @@ class Rigidbody final : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     void Pushed();
 

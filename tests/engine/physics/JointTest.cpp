@@ -8,7 +8,7 @@ namespace {
 
 // A 2 kg ball on a winch cable from a fixed point at (0, 10, 0).
 class CableTest : public PhysicsTest {
-  protected:
+protected:
     void SetUp() override {
         ball = Ball("Load", {0, 6, 0}, 0.25f, 2);
         body = ball->GetComponent<Rigidbody>();

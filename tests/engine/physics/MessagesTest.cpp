@@ -7,7 +7,7 @@ namespace {
 
 // A kinematic "car" carrying a trigger probe, driven along x through two static water triggers.
 class TriggerTest : public PhysicsTest {
-  protected:
+protected:
     void SetUp() override {
         Physics::SetGravity(Vector3::zero());
         car = Box("Car", {-5, 0, 0}, {1, 1, 1});

@@ -18,7 +18,7 @@ using namespace engine;
 
 // Writes "<event> <other's tag>" lines, e.g. "trigger enter Water", "collision stay Car".
 class Recorder : public Component {
-  public:
+public:
     std::vector<std::string> log;
     std::vector<Collision> collisions;
 
@@ -60,7 +60,7 @@ inline GameObject* Ball(const std::string& name, const Vector3& position, float 
 }
 
 class PhysicsTest : public testsupport::EngineTest {
-  protected:
+protected:
     // Fixed steps of 0.02 s.
     void Steps(int n) {
         for (int i = 0; i < n; ++i) e.Frame(0.02);

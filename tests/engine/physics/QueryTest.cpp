@@ -8,7 +8,7 @@ namespace {
 
 // Three walls across the x axis at 5, 10 and 15, tagged A, B and C.
 class RayTest : public PhysicsTest {
-  protected:
+protected:
     void SetUp() override {
         const char* tags[] = {"A", "B", "C"};
         for (int i = 0; i < 3; ++i) {
@@ -117,22 +117,24 @@ TEST_F(RayTest, ABodysPartIsReportedWithItsBody) {
 }
 
 // A 10 m square in the xz plane, texture coordinates (0,0) at its -x,-z corner and (1,1) at +x,+z.
-std::shared_ptr<CollisionMesh> Quad() {
-    auto m = std::make_shared<CollisionMesh>();
-    m->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
-    m->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    m->triangles = {0, 2, 1, 0, 3, 2};
+std::shared_ptr<Mesh> Quad() {
+    auto m = std::make_shared<Mesh>();
+    m->SetVertices({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}});
+    m->SetUVs({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    m->SetTriangles({0, 2, 1, 0, 3, 2});
     return m;
 }
 
 // A unit cube whose top face maps the whole texture, (0,0) at -x,-z.
-std::shared_ptr<CollisionMesh> Cube() {
-    auto m = std::make_shared<CollisionMesh>();
+std::shared_ptr<Mesh> Cube() {
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;
     auto face = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
-        int base = int(m->vertices.size());
-        m->vertices.insert(m->vertices.end(), {a, b, c, d});
-        m->uv.insert(m->uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        m->triangles.insert(m->triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        int base = int(vertices.size());
+        vertices.insert(vertices.end(), {a, b, c, d});
+        uv.insert(uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        triangles.insert(triangles.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
     };
     float h = 0.5f;
     face({-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h});      // top
@@ -141,6 +143,10 @@ std::shared_ptr<CollisionMesh> Cube() {
     face({h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});
     face({-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h});
     face({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h});
+    auto m = std::make_shared<Mesh>();
+    m->SetVertices(vertices);
+    m->SetUVs(uv);
+    m->SetTriangles(triangles);
     return m;
 }
 
@@ -184,10 +190,9 @@ TEST_F(PhysicsTest, RayHitsOnAMeshReportTheTextureCoordinate) {
 }
 
 TEST_F(PhysicsTest, ABrokenMeshIsRefusedWithAnError) {
+    // Vertices taken away after the triangles were set.
     auto bad = Quad();
-    bad->triangles.push_back(99);
-    bad->triangles.push_back(0);
-    bad->triangles.push_back(1);
+    bad->SetVertices({{-5, 0, -5}, {5, 0, -5}});
     GameObject* g = GameObject::Create("Broken");
     auto* mc = g->AddComponent<MeshCollider>();
     mc->SetSharedMesh(bad);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainCollider.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using namespace engine;
+
+// A 64 m x 64 m terrain, 20 m high, 1 m cells, cornered at (100, -5, 200), with gentle bumps around
+// half height.
+class TerrainTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        data = std::make_shared<TerrainData>();
+        data->SetHeightmapResolution(65);
+        data->SetSize({64, 20, 64});
+        Array2D<float> h(65, 65);
+        for (int y = 0; y < 65; ++y)
+            for (int x = 0; x < 65; ++x)
+                h(y, x) = 0.5f + 0.05f * std::sin(float(x) * 0.4f) * std::cos(float(y) * 0.3f);
+        data->SetHeights(0, 0, h);
+        ground = GameObject::Create("Terrain");
+        ground->tag = "Terrain";
+        ground->transform()->SetPosition(corner);
+        terrain = ground->AddComponent<Terrain>();
+        terrain->SetTerrainData(data);
+        collider = ground->AddComponent<TerrainCollider>();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) e.Frame(0.02);
+    }
+    RaycastHit Down(float x, float z) {
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast(Vector3(x, 50, z), Vector3::down(), hit, 100)) << x << "," << z;
+        return hit;
+    }
+    // Sets every sample of the square [x0, x0 + n) x [z0, z0 + n) to h (normalised).
+    void Flatten(int x0, int z0, int n, float h, bool delayed = false) {
+        Array2D<float> pit(n, n, h);
+        if (delayed)
+            data->SetHeightsDelayLOD(x0, z0, pit);
+        else
+            data->SetHeights(x0, z0, pit);
+    }
+
+    Vector3 corner{100, -5, 200};
+    std::shared_ptr<TerrainData> data;
+    GameObject* ground = nullptr;
+    Terrain* terrain = nullptr;
+    TerrainCollider* collider = nullptr;
+};
+
+TEST_F(TerrainTest, RaysMeetTheGroundWhereSampleHeightSaysWithItsTextureCoordinate) {
+    EXPECT_EQ(collider->terrainData(), data);  // taken from the terrain
+    for (float fx : {0.1f, 0.33f, 0.5f, 0.77f, 0.93f})
+        for (float fz : {0.07f, 0.41f, 0.5f, 0.86f}) {
+            float x = corner.x + fx * 64, z = corner.z + fz * 64;
+            RaycastHit hit = Down(x, z);
+            EXPECT_EQ(hit.collider, collider);
+            EXPECT_NEAR(hit.point.y, corner.y + terrain->SampleHeight({x, 0, z}), 2e-3f) << fx << "," << fz;
+            EXPECT_NEAR(hit.textureCoord.x, fx, 1e-4f);
+            EXPECT_NEAR(hit.textureCoord.y, fz, 1e-4f);
+            EXPECT_GT(hit.normal.y, 0.9f);
+            EXPECT_GE(hit.triangleIndex, 0);
+            EXPECT_LT(hit.triangleIndex, 64 * 64 * 2);
+        }
+    EXPECT_TRUE(Vector3::Approximately(terrain->NormalizedPosition({132, 5, 216}), {0.5f, 0.5f, 0.25f}));
+}
+
+TEST_F(TerrainTest, ALoweredCellIsFeltByTheNextRayDelayedOrNot) {
+    RaycastHit before = Down(132.5f, 232.5f);
+    // A rut 8 m deep below the first ground (down to 0.1 of the height).
+    Flatten(30, 30, 6, 0.1f, true);
+    RaycastHit after = Down(132.5f, 232.5f);
+    EXPECT_NEAR(after.point.y, corner.y + 0.1f * 20, 1e-3f);
+    EXPECT_LT(after.point.y, before.point.y - 7);
+    // Down to the very bottom of the height range, and back up to the top.
+    Flatten(30, 30, 6, 0, true);
+    EXPECT_NEAR(Down(132.5f, 232.5f).point.y, corner.y, 1e-3f);
+    Flatten(30, 30, 6, 1);
+    EXPECT_NEAR(Down(132.5f, 232.5f).point.y, corner.y + 20, 1e-3f);
+    data->SyncHeightmap();
+}
+
+TEST_F(TerrainTest, ARestingBodySinksIntoAPitDugUnderIt) {
+    GameObject* crate = GameObject::Create("Crate");
+    float top = corner.y + terrain->SampleHeight({132.5f, 0, 232.5f});
+    crate->transform()->SetPosition({132.5f, top + 1.0f, 232.5f});
+    crate->AddComponent<BoxCollider>();
+    auto* rb = crate->AddComponent<Rigidbody>();
+    Steps(250);
+    ASSERT_TRUE(rb->IsSleeping());
+    float resting = crate->transform()->position().y;
+    EXPECT_LT(resting, top + 0.8f);
+
+    Flatten(28, 28, 10, 0.2f, true);  // a 10 m pit down to 4 m above the corner
+    Steps(150);
+    EXPECT_NEAR(crate->transform()->position().y, corner.y + 0.2f * 20 + 0.5f, 0.05f);
+}
+
+TEST_F(TerrainTest, ANewResolutionOrSizeRebuildsTheCollider) {
+    data->SetSize({128, 40, 128});
+    EXPECT_NEAR(Down(100 + 64, 200 + 64).textureCoord.x, 0.5f, 1e-4f);
+    data->SetHeightmapResolution(129);  // flat at 0 again
+    EXPECT_NEAR(Down(150, 250).point.y, corner.y, 1e-3f);
+    // Moving the terrain moves its collider at the next step.
+    ground->transform()->SetPosition({0, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(Down(50, 50).point.y, 0, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(Vector3(150, 50, 250), Vector3::down(), 100));
+}
+
+}  // namespace
