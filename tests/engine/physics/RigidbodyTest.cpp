@@ -226,3 +226,63 @@ TEST(PhysicsDeterminism, TwoIdenticalRunsGiveIdenticalPositions) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+// A scene's run does not depend on the scenes before it: its world is built afresh.
+void RegisterScenes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    SceneManager::RegisterScene("PhysicsTestPile", [](Scene&) {
+        Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+        for (int i = 0; i < 6; ++i) {
+            GameObject* g = Box("Crate", {0.2f * float(i % 2), 1.0f + 1.1f * float(i), 0}, {1, 1, 1},
+                                Quaternion::Euler(0, 13.0f * float(i), 5));
+            g->AddComponent<Rigidbody>();
+        }
+    });
+    SceneManager::RegisterScene("PhysicsTestOther", [](Scene&) {
+        Box("Floor", {0, -0.5f, 0}, {50, 1, 50});
+        for (int i = 0; i < 9; ++i) Ball("Ball", {float(i % 3), 2.0f + float(i), float(i / 3)}, 0.4f);
+    });
+}
+
+std::vector<Vector3> RunScene(bool otherFirst) {
+    RegisterScenes();
+    Engine e;
+    // A body kept across scenes, falling on whatever ground the scene has.
+    GameObject* keeper = Ball("Keeper", {5, 3, 5}, 0.3f);
+    DontDestroyOnLoad(keeper);
+    if (otherFirst) {
+        SceneManager::LoadScene("PhysicsTestOther");
+        for (int i = 0; i < 120; ++i) e.Frame(0.02);
+        keeper->GetComponent<Rigidbody>()->SetPosition({5, 3, 5});
+        keeper->GetComponent<Rigidbody>()->SetVelocity(Vector3::zero());
+    }
+    SceneManager::LoadScene("PhysicsTestPile");
+    e.Frame(0.02);
+    auto* rb = keeper->GetComponent<Rigidbody>();
+    rb->SetPosition({5, 3, 5});
+    rb->SetRotation(Quaternion::identity());
+    rb->SetVelocity(Vector3::zero());
+    rb->SetAngularVelocity(Vector3::zero());
+    for (int i = 0; i < 150; ++i) e.Frame(0.02);
+    std::vector<Vector3> out;
+    for (auto* b : FindObjectsOfType<Rigidbody>()) out.push_back(b->position());
+    return out;
+}
+
+TEST(PhysicsDeterminism, ASceneRunsTheSameWhateverSceneCameBefore) {
+    std::vector<Vector3> fresh = RunScene(false);
+    std::vector<Vector3> after = RunScene(true);
+    ASSERT_EQ(fresh.size(), 7u);
+    ASSERT_EQ(after.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i], after[i]) << "body " << i;
+    // The kept ball (listed first: its scene is older) lies on the new scene's ground.
+    EXPECT_NEAR(fresh.front().y, 0.3f, 0.02f);
+}
+
+}  // namespace
+}  // namespace physicstest
