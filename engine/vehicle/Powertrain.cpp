@@ -47,19 +47,24 @@ void VehicleEngine::Stop() {
     starting_ = false;
 }
 
-float VehicleEngine::angularVelocity() const { return rpm_ * kRpmToRad; }
+float VehicleEngine::angularVelocity() const {
+    return rpm_ * kRpmToRad;
+}
 
 float VehicleEngine::CurveTorque(float rpm) const {
     if (maxRPM <= 0) return 0;
     float x = std::clamp(rpm / maxRPM, 0.0f, 1.0f);
-    float power = std::max(0.0f, powerCurve.Evaluate(x)) * maxPower * 1000.0f * forcedInduction.PowerMultiplier();
+    float power =
+        std::max(0.0f, powerCurve.Evaluate(x)) * maxPower * 1000.0f * forcedInduction.PowerMultiplier();
     // Below half of idle the curve's power over a slow crank would be unbounded; hold the idle torque.
     float w = std::max(rpm, 0.5f * std::max(minRPM, 100.0f)) * kRpmToRad;
     return power / w;
 }
 
 float VehicleEngine::GovernedThrottle(float throttle) const {
+    // The pedal opens the throttle progressively: a quarter of the pedal gives nearly half the torque.
     throttle = std::clamp(throttle, 0.0f, 1.0f);
+    throttle = 1 - (1 - throttle) * (1 - throttle);
     if (rpm_ >= maxRPM) return 0;  // limiter
     // The idle governor opens the throttle as the engine sags below idle.
     float band = std::max(50.0f, 0.15f * minRPM);
@@ -112,8 +117,10 @@ Transmission::Pedals Transmission::Automatic(float vertical, float forwardSpeed,
 
     // Direction: brake first, then select the other direction once (nearly) stopped.
     if (gear_ >= 0) {
-        if (vertical < 0 && forwardSpeed < kStopped && !reverseGears.empty()) ShiftInto(-1);
-        else if (gear_ == 0 && vertical > 0) ShiftInto(1);
+        if (vertical < 0 && forwardSpeed < kStopped && !reverseGears.empty())
+            ShiftInto(-1);
+        else if (gear_ == 0 && vertical > 0)
+            ShiftInto(1);
     } else if (vertical > 0 && forwardSpeed > -kStopped) {
         ShiftInto(1);
     }

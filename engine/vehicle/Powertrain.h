@@ -23,12 +23,12 @@ struct ForcedInduction {
     void Update(float throttle, float rpmFraction, float dt);
     void Reset() { boost_ = 0; }
 
-private:
+  private:
     float boost_ = 0;
 };
 
 class VehicleEngine {
-public:
+  public:
     float minRPM = 900;    // idle; the idle governor holds the engine here
     float maxRPM = 6000;   // rev limiter
     float maxPower = 110;  // kW at the peak of the power curve
@@ -62,7 +62,7 @@ public:
 
     static AnimationCurve DefaultPowerCurve();
 
-private:
+  private:
     float GovernedThrottle(float throttle) const;
     float rpm_ = 0;
     bool running_ = false;
@@ -73,12 +73,12 @@ private:
 // rises from idle towards the gearbox's clutch-engagement target RPM, so a car pulls away with the engine
 // held near that speed; once the gearbox side turns fast enough it stays closed.
 struct Clutch {
-    float maxTorque = 700;         // torque it carries fully engaged
-    float engagementSpeed = 6;     // how fast it closes (fraction per second)
+    float maxTorque = 700;                            // torque it carries fully engaged
+    float engagementSpeed = 6;                        // how fast it closes (fraction per second)
     float engagement() const { return engagement_; }  // 0 open .. 1 closed
     void SetEngagement(float e) { engagement_ = e; }
 
-private:
+  private:
     float engagement_ = 0;
 };
 
@@ -92,16 +92,16 @@ struct Differential {
 };
 
 class Transmission {
-public:
+  public:
     std::vector<float> forwardGears{3.9f, 2.3f, 1.5f, 1.1f, 0.85f};
     std::vector<float> reverseGears{3.6f};
     float finalGearRatio = 4.3f;
-    float gearMultiplier = 1;        // scales every ratio (a transfer case's low range, profiles)
-    float clutchEngagementRPM = 1800;  // engine speed at which the automatic clutch is fully closed
+    float gearMultiplier = 1;          // scales every ratio (a transfer case's low range, profiles)
+    float clutchEngagementRPM = 2400;  // engine speed at which the automatic clutch is fully closed
     float shiftUpRPM = 5200;
     float shiftDownRPM = 2400;
-    float shiftDuration = 0.3f;      // clutch open while the gear changes
-    Differential differential;       // between the axles
+    float shiftDuration = 0.3f;  // clutch open while the gear changes
+    Differential differential;   // between the axles
 
     // -1.. -n reverse, 0 neutral, 1..n forward.
     int gear() const { return gear_; }
@@ -119,7 +119,7 @@ public:
     };
     Pedals Automatic(float vertical, float forwardSpeed, float gearboxRPM, bool clutchClosed, float dt);
 
-private:
+  private:
     int gear_ = 0;
     float shiftTimer_ = 0;
 };

@@ -64,7 +64,8 @@ bool ParsePreset(const char* text, FrictionPreset& out) {
     auto fold = [](const char* s) {
         std::string t;
         for (const char* p = s; *p; ++p)
-            if (*p != '_' && *p != '-' && *p != ' ') t += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+            if (*p != '_' && *p != '-' && *p != ' ')
+                t += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
         return t;
     };
     std::string t = fold(text);

@@ -56,10 +56,10 @@ struct Friction {
 
 // What the curve needs for one wheel.
 struct TyreSlipInput {
-    float slipRatio = 0;   // (tread speed - ground speed) / reference speed
-    float slipAngle = 0;   // radians, positive when the contact slides to the wheel's right
-    float load = 0;        // newtons along the contact normal
-    float nominalLoad = 0; // newtons; 0 means "no load sensitivity"
+    float slipRatio = 0;    // (tread speed - ground speed) / reference speed
+    float slipAngle = 0;    // radians, positive when the contact slides to the wheel's right
+    float load = 0;         // newtons along the contact normal
+    float nominalLoad = 0;  // newtons; 0 means "no load sensitivity"
     FrictionPreset preset = FrictionPreset::Generic;
     Friction forward;
     Friction side;

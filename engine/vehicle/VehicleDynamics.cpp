@@ -19,7 +19,9 @@ float Smoothstep(float lo, float hi, float x) {
     return t * t * (3 - 2 * t);
 }
 
-float Clamp(float v, float limit) { return std::clamp(v, -limit, limit); }
+float Clamp(float v, float limit) {
+    return std::clamp(v, -limit, limit);
+}
 
 }  // namespace
 
@@ -44,6 +46,19 @@ float VehicleDynamics::GearboxRPM(const VehicleParts& parts) {
     return w * parts.transmission->Ratio() * kRadToRpm;
 }
 
+float VehicleDynamics::ShiftRPM(const VehicleParts& parts, float forwardSpeed) {
+    float radius = 0, share = 0;
+    for (const WheelDynamics* wheel : parts.wheels) {
+        radius += wheel->driveShare * wheel->radius;
+        share += wheel->driveShare;
+    }
+    float gearbox = std::fabs(GearboxRPM(parts));
+    if (share <= 0 || radius <= 0) return gearbox;
+    float ground =
+        std::fabs(forwardSpeed) / (radius / share) * std::fabs(parts.transmission->Ratio()) * kRadToRpm;
+    return std::min(gearbox, ground);
+}
+
 void VehicleDynamics::Step(VehicleParts& parts, BodyState& chassis, const Vector3& gravity, float dt,
                            const StepInput& in) {
     const int n = std::max(1, substeps);
@@ -55,8 +70,8 @@ void VehicleDynamics::Step(VehicleParts& parts, BodyState& chassis, const Vector
     for (std::size_t i = 0; i < parts.axles.size(); ++i) {
         const AxleSettings& a = *parts.axles[i];
         float share = powerSum > 0 ? std::max(0.0f, a.powerCoefficient) / powerSum : 0.0f;
-        float demand = std::max(std::clamp(in.brake, 0.0f, 1.0f),
-                                std::clamp(in.handbrake, 0.0f, 1.0f) * std::max(0.0f, a.handbrakeCoefficient));
+        float demand = std::max(std::clamp(in.brake, 0.0f, 1.0f), std::clamp(in.handbrake, 0.0f, 1.0f) *
+                                                                      std::max(0.0f, a.handbrakeCoefficient));
         float torque = std::max(0.0f, parts.brakes->maxTorque * std::max(0.0f, a.brakeCoefficient) * demand);
         for (std::size_t k = 2 * i; k < 2 * i + 2 && k < parts.wheels.size(); ++k) {
             parts.wheels[k]->driveShare = share * 0.5f;
@@ -70,7 +85,8 @@ void VehicleDynamics::Step(VehicleParts& parts, BodyState& chassis, const Vector
     }
 
     UpdateClutch(parts, in.throttle, dt);
-    parts.engine->forcedInduction.Update(in.throttle, parts.engine->rpm() / std::max(1.0f, parts.engine->maxRPM), dt);
+    parts.engine->forcedInduction.Update(in.throttle,
+                                         parts.engine->rpm() / std::max(1.0f, parts.engine->maxRPM), dt);
 
     for (int s = 0; s < n; ++s) {
         chassis.velocity = chassis.velocity + gravity * h;
@@ -81,13 +97,14 @@ void VehicleDynamics::Step(VehicleParts& parts, BodyState& chassis, const Vector
         }
         for (WheelDynamics* w : parts.wheels) {
             if (!w->grounded || w->load <= 0) continue;
-            Vector3 j = w->hit.normal * (w->load * h);
-            chassis.ApplyImpulse(j, w->hit.point);
-            if (w->hit.body) w->hit.body->ApplyImpulse(j * -1.0f, w->hit.point);
+            Vector3 j = w->contact.normal * (w->load * h);
+            chassis.ApplyImpulse(j, w->contact.point);
+            if (w->contact.body) w->contact.body->ApplyImpulse(j * -1.0f, w->contact.point);
         }
         Drivetrain(parts, in.throttle, h);
         Locks(parts, h);
         for (WheelDynamics* w : parts.wheels) Contact(*w, chassis, h);
+        Locks(parts, h);  // the tyres moved the wheels apart again: hold locked sides together
     }
 
     // The low-speed hold tracks how far each contact really moved in this step: the body moves by its
@@ -97,8 +114,8 @@ void VehicleDynamics::Step(VehicleParts& parts, BodyState& chassis, const Vector
             w->anchorX = w->anchorY = 0;
             continue;
         }
-        Vector3 v = chassis.PointVelocity(w->hit.point);
-        if (w->hit.body) v = v - w->hit.body->PointVelocity(w->hit.point);
+        Vector3 v = chassis.PointVelocity(w->contact.point);
+        if (w->contact.body) v = v - w->contact.body->PointVelocity(w->contact.point);
         w->anchorX += (Vector3::Dot(v, w->contactForward) - w->angularVelocity * w->radius) * dt;
         w->anchorY += Vector3::Dot(v, w->contactSide) * dt;
         if (w->holdLimitedX) w->anchorX *= 0.5f;
@@ -129,9 +146,9 @@ void VehicleDynamics::Suspension(WheelDynamics& w, BodyState& chassis, float dt)
         w.addedInertia = 0;
         w.forwardSlip = w.sideSlip = 0;
     };
-    if (!w.hit.valid) return airborne();
+    if (!w.contact.valid) return airborne();
     const FrictionPresetData& preset = PresetData(w.activeFrictionPreset);
-    float travel = w.hit.distance + preset.sinkage - w.radius;
+    float travel = w.contact.distance + preset.sinkage - w.radius;
     if (travel > maxLength) return airborne();
 
     float compression = maxLength - travel;  // beyond maxLength the bump stop is reached
@@ -139,16 +156,18 @@ void VehicleDynamics::Suspension(WheelDynamics& w, BodyState& chassis, float dt)
     if (w.hadContact) {
         rate = (compression - w.lastCompression) / dt;
     } else {
-        Vector3 v = chassis.PointVelocity(w.hit.point);
-        if (w.hit.body) v = v - w.hit.body->PointVelocity(w.hit.point);
+        Vector3 v = chassis.PointVelocity(w.contact.point);
+        if (w.contact.body) v = v - w.contact.body->PointVelocity(w.contact.point);
         rate = -Vector3::Dot(v, w.up);
     }
     rate = std::clamp(rate, -5.0f, 5.0f);
 
     float k = std::max(0.0f, w.spring.maxForce) / maxLength;
-    float force = k * std::min(compression, maxLength) + (rate > 0 ? w.damper.bumpRate : w.damper.reboundRate) * rate;
+    float force =
+        k * std::min(compression, maxLength) + (rate > 0 ? w.damper.bumpRate : w.damper.reboundRate) * rate;
     force = std::clamp(force, 0.0f, std::max(0.0f, w.spring.maxForce));
-    if (compression > maxLength) force += 10 * k * (compression - maxLength) + w.damper.bumpRate * std::max(0.0f, rate);
+    if (compression > maxLength)
+        force += 10 * k * (compression - maxLength) + w.damper.bumpRate * std::max(0.0f, rate);
 
     w.grounded = true;
     w.load = force;
@@ -157,17 +176,17 @@ void VehicleDynamics::Suspension(WheelDynamics& w, BodyState& chassis, float dt)
     w.lastCompression = compression;
     w.hadContact = true;
 
-    Vector3 nrm = w.hit.normal;
+    Vector3 nrm = w.contact.normal;
     Vector3 fwd = w.heading - nrm * Vector3::Dot(w.heading, nrm);
     if (fwd.sqrMagnitude() < 1e-8f) fwd = Vector3::Cross(Vector3::Cross(nrm, w.heading), nrm);
     fwd = fwd.normalized();
     w.contactForward = fwd;
     w.contactSide = Vector3::Cross(nrm, fwd);
-    w.kx = chassis.InverseMassAlong(fwd, w.hit.point);
-    w.ky = chassis.InverseMassAlong(w.contactSide, w.hit.point);
-    if (w.hit.body) {
-        w.kx += w.hit.body->InverseMassAlong(fwd, w.hit.point);
-        w.ky += w.hit.body->InverseMassAlong(w.contactSide, w.hit.point);
+    w.kx = chassis.InverseMassAlong(fwd, w.contact.point);
+    w.ky = chassis.InverseMassAlong(w.contactSide, w.contact.point);
+    if (w.contact.body) {
+        w.kx += w.contact.body->InverseMassAlong(fwd, w.contact.point);
+        w.ky += w.contact.body->InverseMassAlong(w.contactSide, w.contact.point);
     }
 }
 
@@ -181,7 +200,7 @@ void VehicleDynamics::UpdateClutch(VehicleParts& parts, float throttle, float dt
         float idle = e.minRPM * 1.05f;
         float span = std::max(50.0f, t.clutchEngagementRPM - idle);
         float x = std::clamp((e.rpm() - idle) / span, 0.0f, 1.0f);
-        target = x * x;
+        target = x * x * x;  // bites late: the engine pulls away near the engagement speed
         if (throttle < 0.02f && gearbox < t.clutchEngagementRPM) target = 0;  // coasting slowly: let it roll
         if (gearbox >= t.clutchEngagementRPM) target = 1;
     }
@@ -269,15 +288,16 @@ void VehicleDynamics::Contact(WheelDynamics& w, BodyState& chassis, float h) {
     if (!w.grounded || w.load <= 0) {
         // Free wheel: only the brake and the bearings slow it.
         float cap = (w.brakeTorque + kBearingTorque) * h / inertia;
-        w.angularVelocity = std::fabs(w.angularVelocity) <= cap ? 0.0f
-                                                                 : w.angularVelocity - std::copysign(cap, w.angularVelocity);
+        w.angularVelocity = std::fabs(w.angularVelocity) <= cap
+                                ? 0.0f
+                                : w.angularVelocity - std::copysign(cap, w.angularVelocity);
         w.addedInertia = 0;
         if (!w.grounded) w.forwardSlip = w.sideSlip = 0;
         return;
     }
 
-    const Vector3 p = w.hit.point;
-    BodyState* ground = w.hit.body;
+    const Vector3 p = w.contact.point;
+    BodyState* ground = w.contact.body;
     Vector3 v = chassis.PointVelocity(p);
     if (ground) v = v - ground->PointVelocity(p);
     const Vector3 f = w.contactForward, side = w.contactSide;
@@ -303,14 +323,17 @@ void VehicleDynamics::Contact(WheelDynamics& w, BodyState& chassis, float h) {
     w.sideSlip = ti.slipAngle;
 
     const float circleX = tf.peakForward * h, circleY = tf.peakSide * h;
-    const float targetS = hold > 0 ? hold * w.anchorX / holdTime : 0.0f;   // wanted ωr - vx
+    const float targetS = hold > 0 ? hold * w.anchorX / holdTime : 0.0f;  // wanted ωr - vx
     const float targetVy = hold > 0 ? -hold * w.anchorY / holdTime : 0.0f;
     const float maxX = hold * circleX + (1 - hold) * std::fabs(tf.longitudinal) * h;
     const float maxY = hold * circleY + (1 - hold) * std::fabs(tf.lateral) * h;
 
     // Longitudinal: the tyre impulse jx (on the car, along f) and the brake's angular impulse b on the
     // wheel, with the brake and rolling resistance as one friction torque that can hold the wheel still.
-    const float brakeCap = (w.brakeTorque + preset.rollingResistance * w.rollingResistanceFactor * w.load * r) * h;
+    // A softer tyre rolls harder on firm ground but floats on soft ground, where it sinks in less.
+    const float rolling = preset.rollingResistance *
+                          std::max(0.2f, 1 + (w.rollingResistanceFactor - 1) * (1 - 2 * preset.softness));
+    const float brakeCap = (w.brakeTorque + rolling * w.load * r) * h;
     const float kw = r * r / inertia;
     auto freeImpulse = [&](float om) { return Clamp((om * r - vx - targetS) / (kw + w.kx), maxX); };
     float jx, b = 0;

@@ -77,8 +77,8 @@ struct BodyState {
 };
 
 struct Spring {
-    float maxLength = 0.3f;   // travel, metres
-    float maxForce = 12000;   // newtons at full compression; stiffness = maxForce / maxLength
+    float maxLength = 0.3f;  // travel, metres
+    float maxForce = 12000;  // newtons at full compression; stiffness = maxForce / maxLength
 };
 
 struct Damper {
@@ -90,27 +90,29 @@ struct Damper {
 struct WheelDynamics {
     // --- settings ---
     float radius = 0.37f;
-    float width = 0.25f;
+    float tyreWidth = 0.25f;
     float mass = 25;  // wheel and tyre; the spin inertia follows from it and the radius
     Spring spring;
     Damper damper;
     Friction forwardFriction;
     Friction sideFriction;
     FrictionPreset activeFrictionPreset = FrictionPreset::Generic;
-    float softGroundGrip = 0;           // extra grip on soft ground (the tyre package sets it from pressure)
-    float rollingResistanceFactor = 1;  // scales the preset's rolling resistance (tyre pressure)
-    float nominalLoad = 0;              // newtons; 0: the controller sets the static share of the weight
+    float softGroundGrip = 0;  // extra grip on soft ground (the tyre package sets it from pressure)
+    // Scales the preset's rolling resistance on firm ground (tyre pressure); on soft ground the change
+    // turns round (a squashed tyre sinks in less), fully so on the softest presets.
+    float rollingResistanceFactor = 1;
+    float nominalLoad = 0;  // newtons; 0: the controller sets the static share of the weight
 
     // --- set by the controller before each step ---
     Vector3 mountPoint;  // top of the suspension travel, world
     Vector3 up;          // the car's up axis
     Vector3 heading;     // the wheel's forward direction after steering, world
-    struct Hit {
+    struct Contact {
         bool valid = false;
         Vector3 point, normal;
-        float distance = 0;       // from the mount along the ray
-        BodyState* body = nullptr;  // a dynamic body under the wheel, or null
-    } hit;
+        float distance = 0;         // from the mount along the ray
+        BodyState* body = nullptr;  // a moving body under the wheel, or null for static ground
+    } contact;
     float driveShare = 0;   // share of the gearbox torque (set by the model)
     float brakeTorque = 0;  // requested, N·m
 
@@ -120,11 +122,11 @@ struct WheelDynamics {
     float compression = 0;      // maxLength - springLength (and bump stop overtravel)
     float load = 0;             // N along the contact normal
     bool grounded = false;
-    float forwardSlip = 0;      // slip ratio
-    float sideSlip = 0;         // slip angle, radians
+    float forwardSlip = 0;        // slip ratio
+    float sideSlip = 0;           // slip angle, radians
     float smoothForwardSlip = 0;  // low-passed magnitudes, what the game reads
     float smoothSideSlip = 0;
-    Vector3 contactForward, contactSide;  // the contact frame of the last step
+    Vector3 contactForward, contactSide;            // the contact frame of the last step
     float longitudinalForce = 0, lateralForce = 0;  // mean over the last step, N
     float driveTorque = 0;                          // mean over the last step, N·m
 
@@ -132,11 +134,11 @@ struct WheelDynamics {
     float rpm() const { return angularVelocity * 9.5492966f; }
 
     // --- model internals kept between steps ---
-    float anchorX = 0, anchorY = 0;  // low-speed hold: how far the contact drifted
-    float holdWeight = 0;            // how much the hold acted in the last sub-step (0..1)
+    float anchorX = 0, anchorY = 0;                   // low-speed hold: how far the contact drifted
+    float holdWeight = 0;                             // how much the hold acted in the last sub-step (0..1)
     bool holdLimitedX = false, holdLimitedY = false;  // the hold reached the friction limit
-    float addedInertia = 0;          // car inertia carried by the tyre, seen by the drivetrain
-    float kx = 0, ky = 0;            // inverse effective masses at the contact for this step
+    float addedInertia = 0;  // car inertia carried by the tyre, seen by the drivetrain
+    float kx = 0, ky = 0;    // inverse effective masses at the contact for this step
     float lastCompression = 0;
     bool hadContact = false;
 };
@@ -153,23 +155,26 @@ struct VehicleParts {
 };
 
 struct StepInput {
-    float throttle = 0;  // 0..1, after the automatic
-    float brake = 0;     // 0..1
-    float handbrake = 0; // 0..1
+    float throttle = 0;   // 0..1, after the automatic
+    float brake = 0;      // 0..1
+    float handbrake = 0;  // 0..1
 };
 
 class VehicleDynamics {
-public:
+  public:
     int substeps = 10;
     float lowSpeedLimit = 1.5f;  // m/s: below it the tyres hold like a friction contact
     float holdTime = 0.15f;      // seconds the low-speed hold takes to pull a drifted contact back
 
     // Gearbox input speed from the driven wheels, RPM at the engine side (0 when nothing is driven).
     static float GearboxRPM(const VehicleParts& parts);
+    // The engine speed the automatic shifts on: the gearbox speed, but no more than the car's ground speed
+    // allows, so spinning wheels do not shift it up.
+    static float ShiftRPM(const VehicleParts& parts, float forwardSpeed);
     // Applies the suspension and runs the sub-steps. chassis must be dynamic.
     void Step(VehicleParts& parts, BodyState& chassis, const Vector3& gravity, float dt, const StepInput& in);
 
-private:
+  private:
     void Suspension(WheelDynamics& w, BodyState& chassis, float dt);
     void UpdateClutch(VehicleParts& parts, float throttle, float dt);
     void Drivetrain(VehicleParts& parts, float throttle, float dt);

@@ -24,10 +24,12 @@ struct FlatRig {
     Brakes brakes;
     AxleSettings front, rear;
     WheelDynamics wheels[4];
-    Vector3 mounts[4] = {{-0.8f, -0.1f, 1.5f}, {0.8f, -0.1f, 1.5f}, {-0.8f, -0.1f, -1.2f}, {0.8f, -0.1f, -1.2f}};
+    Vector3 mounts[4] = {
+        {-0.8f, -0.1f, 1.5f}, {0.8f, -0.1f, 1.5f}, {-0.8f, -0.1f, -1.2f}, {0.8f, -0.1f, -1.2f}};
     VehicleDynamics model;
     // Stand-ins for the body's collider: corners of the floor that rest on the ground if the car sinks.
-    std::vector<Vector3> bodyCorners{{-0.5f, -0.45f, 2.1f}, {0.5f, -0.45f, 2.1f}, {-0.5f, -0.45f, -2.1f}, {0.5f, -0.45f, -2.1f}};
+    std::vector<Vector3> bodyCorners{
+        {-0.5f, -0.45f, 2.1f}, {0.5f, -0.45f, 2.1f}, {-0.5f, -0.45f, -2.1f}, {0.5f, -0.45f, -2.1f}};
     float steerAngle = 0;  // degrees, front axle
     float dragArea = 0.45f * 2.6f;
 
@@ -36,7 +38,8 @@ struct FlatRig {
     Quaternion rotation = Quaternion::identity();
     Vector3 velocity, angularVelocity;
 
-    // The ground: a plane through the origin rising by slopeDeg towards +z; hole(x, z) true where it is missing.
+    // The ground: a plane through the origin rising by slopeDeg towards +z; hole(x, z) true where it is
+    // missing.
     float slopeDeg = 0;
     FrictionPreset preset = FrictionPreset::DryTarmac;
     std::function<bool(const Vector3&)> hole;
@@ -88,7 +91,7 @@ struct FlatRig {
             w.mountPoint = position + rotation * mounts[i];
             w.up = up;
             w.heading = Quaternion::AngleAxis(steer, up) * fwd;
-            w.hit = {};
+            w.contact = {};
             Vector3 n = GroundNormal();
             Vector3 dir = up * -1.0f;
             float denom = Vector3::Dot(dir, n);
@@ -97,16 +100,17 @@ struct FlatRig {
                 float t = -Vector3::Dot(w.mountPoint, n) / denom;
                 Vector3 p = w.mountPoint + dir * t;
                 if (t >= 0 && t <= reach && !(hole && hole(p))) {
-                    w.hit.valid = true;
-                    w.hit.point = p;
-                    w.hit.normal = n;
-                    w.hit.distance = t;
+                    w.contact.valid = true;
+                    w.contact.point = p;
+                    w.contact.normal = n;
+                    w.contact.distance = t;
                 }
             }
         }
         float forwardSpeed = Vector3::Dot(velocity, fwd);
-        float gearbox = std::fabs(VehicleDynamics::GearboxRPM(parts));
-        auto pedals = transmission.Automatic(vertical, forwardSpeed, gearbox, clutch.engagement() > 0.95f, dt);
+        float gearbox = VehicleDynamics::ShiftRPM(parts, forwardSpeed);
+        auto pedals =
+            transmission.Automatic(vertical, forwardSpeed, gearbox, clutch.engagement() > 0.95f, dt);
 
         // Body corners touching the ground: a stiff penalty contact, as a body collider would give.
         for (const Vector3& c : bodyCorners) {
@@ -142,12 +146,15 @@ struct FlatRig {
         angularVelocity = body.angularVelocity;
         position = position + velocity * dt;
         float w = angularVelocity.magnitude();
-        if (w > 1e-9f) rotation = Quaternion::Normalize(Quaternion::AngleAxis(w * dt * Mathf::Rad2Deg, angularVelocity / w) * rotation);
+        if (w > 1e-9f)
+            rotation = Quaternion::Normalize(
+                Quaternion::AngleAxis(w * dt * Mathf::Rad2Deg, angularVelocity / w) * rotation);
         time += dt;
     }
 
     Mat3 WorldInverseInertia(const Vector3& local) const {
-        Vector3 ax[3] = {rotation * Vector3::right(), rotation * Vector3::up(), rotation * Vector3::forward()};
+        Vector3 ax[3] = {rotation * Vector3::right(), rotation * Vector3::up(),
+                         rotation * Vector3::forward()};
         float inv[3] = {1 / local.x, 1 / local.y, 1 / local.z};
         Mat3 m;
         for (int r = 0; r < 3; ++r)

@@ -112,11 +112,16 @@ TEST(FrictionPreset, NamesAndNumbersParse) {
         bool ok;
         FrictionPreset preset;
     } cases[] = {
-        {"dry_tarmac", true, FrictionPreset::DryTarmac}, {"DryTarmac", true, FrictionPreset::DryTarmac},
-        {"wet-tarmac", true, FrictionPreset::WetTarmac}, {"ice", true, FrictionPreset::Ice},
-        {"9", true, FrictionPreset::Arcade},             {"mud", true, FrictionPreset::Mud},
-        {"11", false, {}},                               {"-1", false, {}},
-        {"lava", false, {}},                             {"", false, {}},
+        {"dry_tarmac", true, FrictionPreset::DryTarmac},
+        {"DryTarmac", true, FrictionPreset::DryTarmac},
+        {"wet-tarmac", true, FrictionPreset::WetTarmac},
+        {"ice", true, FrictionPreset::Ice},
+        {"9", true, FrictionPreset::Arcade},
+        {"mud", true, FrictionPreset::Mud},
+        {"11", false, {}},
+        {"-1", false, {}},
+        {"lava", false, {}},
+        {"", false, {}},
     };
     for (const Case& c : cases) {
         FrictionPreset out = FrictionPreset::Generic;

@@ -12,7 +12,9 @@ using vehicletest::FlatRig;
 
 namespace {
 
-float Kmh(const FlatRig& rig) { return rig.ForwardSpeed() * 3.6f; }
+float Kmh(const FlatRig& rig) {
+    return rig.ForwardSpeed() * 3.6f;
+}
 
 // Full throttle from rest; the time to reach kmh, or -1.
 float TimeTo(FlatRig& rig, float kmh, float limit = 40) {
@@ -29,7 +31,9 @@ void Settle(FlatRig& rig, float handbrake = 0) {
     for (int i = 0; i < 100; ++i) rig.Step(0, handbrake);
 }
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -278,8 +282,8 @@ TEST(VehicleModel, WheelOnADynamicBodyPushesItBack) {
     BodyState board;
     board.inverseMass = 1 / 200.0f;
     board.inverseInertia = Mat3::Diagonal({1 / 50.0f, 1 / 50.0f, 1 / 50.0f});
-    board.centerOfMass = left.hit.point - Vector3(0, 0.05f, 0);
-    left.hit.body = &board;
+    board.centerOfMass = left.contact.point - Vector3(0, 0.05f, 0);
+    left.contact.body = &board;
     left.angularVelocity = right.angularVelocity = 3;  // spinning against still ground
 
     BodyState chassis;
