@@ -81,6 +81,7 @@ struct ColliderState {
     // to the body (parts).
     std::uint64_t treeStamp = 0, poseStamp = 0, partStamp = 0;
     bool warnedConcave = false;
+    bool placedTrigger = false;  // the trigger flag the collider was placed with
 };
 
 struct BodyState {
@@ -116,6 +117,7 @@ struct JointState {
     Rigidbody* bodyB = nullptr;
     int generationA = -1, generationB = -1;
     bool dirty = true;
+    bool anchorsDirty = true;  // settings changed: place an automatic connected anchor again
     bool inBullet = false;
     std::uint64_t seq = 0;
 };

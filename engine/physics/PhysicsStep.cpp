@@ -143,6 +143,7 @@ void PhysicsWorld::SyncIn() {
         ShapeWorldTransform(*c, T);
         o->setWorldTransform(T);
         m.world->updateSingleAabb(o);
+        if (st.mode == ColliderMode::Static) WakeBodiesNear(o);
     }
     if (dirty_) Flush();
 }

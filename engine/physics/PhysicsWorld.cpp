@@ -287,7 +287,6 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
                 c->state_->attachDirty = true;
         return true;
     });
-    for (Joint* j : m.joints) j->state_->dirty = true;
     dirty_ = true;
 }
 
@@ -315,7 +314,6 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
     bs.triggers.clear();
     bs.seq = 0;
     std::erase(m.bodies, b);
-    for (Joint* j : m.joints) j->state_->dirty = true;
     dirty_ = true;
 }
 
@@ -333,8 +331,6 @@ void PhysicsWorld::BodyFlagsChanged(Rigidbody* b) {
     if (bs.inBullet && wasKinematic != b->isKinematic()) {
         // Pairs are filtered by kind when they form.
         impl_->world->refreshBroadphaseProxy(bs.body.get());
-        for (Joint* j : impl_->joints) j->state_->dirty = true;
-        dirty_ = true;
     }
 }
 
@@ -351,6 +347,7 @@ void PhysicsWorld::AddJoint(Joint* j) {
     if (j->state_->seq) return;
     j->state_->seq = m.nextSeq++;
     j->state_->dirty = true;
+    j->state_->anchorsDirty = true;
     m.joints.push_back(j);
     dirty_ = true;
 }
@@ -365,6 +362,7 @@ void PhysicsWorld::RemoveJoint(Joint* j) {
 void PhysicsWorld::JointChanged(Joint* j) {
     if (!j->state_ || !j->state_->seq) return;
     j->state_->dirty = true;
+    j->state_->anchorsDirty = true;
     dirty_ = true;
 }
 
@@ -414,10 +412,11 @@ void PhysicsWorld::ResolveAttachment(Collider* c) {
     ColliderMode mode = !body            ? ColliderMode::Static
                         : c->isTrigger() ? ColliderMode::BodyTrigger
                                          : ColliderMode::Part;
-    if (mode == st.mode && body == st.body) return;
+    if (mode == st.mode && body == st.body && c->isTrigger() == st.placedTrigger) return;
     DetachCollider(c);
     st.mode = mode;
     st.body = body;
+    st.placedTrigger = c->isTrigger();
     if (!body) return;
     BodyState& bs = *body->state_;
     auto& list = mode == ColliderMode::Part ? bs.parts : bs.triggers;
@@ -701,7 +700,25 @@ void PhysicsWorld::AddToBullet() {
         o->forceActivationState(onBody ? st.body->state_->body->getActivationState() : ISLAND_SLEEPING);
         if (onBody && o->getActivationState() == DISABLE_DEACTIVATION) o->forceActivationState(ACTIVE_TAG);
         st.inBullet = true;
+        // Sleeping bodies it overlaps would never notice it.
+        WakeBodiesNear(o);
     }
+}
+
+void PhysicsWorld::WakeBodiesNear(btCollisionObject* o) {
+    struct Wake : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            auto* rec = static_cast<ObjectRecord*>(other->getUserPointer());
+            if (rec && rec->body && rec->body->state_->body) {
+                rec->body->state_->body->activate(true);
+                other->activate(true);
+            }
+            return true;
+        }
+    } wake;
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (proxy) impl_->broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, wake);
 }
 
 bool PhysicsWorld::ShapeWorldTransform(const Collider& c, btTransform& out) {
@@ -757,8 +774,11 @@ void PhysicsWorld::BuildJoint(Joint* j) {
 
     Transform* ta = a->transform();
     Vector3 worldAnchor = ta->TransformPoint(j->anchor_);
-    if (j->autoConfigureConnectedAnchor_)
+    // The connected anchor is placed when the joint is set up or its settings change, not when a body's
+    // colliders change (the bodies may have moved apart by then).
+    if (j->autoConfigureConnectedAnchor_ && js.anchorsDirty)
         j->connectedAnchor_ = b ? b->transform()->InverseTransformPoint(worldAnchor) : worldAnchor;
+    js.anchorsDirty = false;
     Vector3 worldConnected = b ? b->transform()->TransformPoint(j->connectedAnchor_) : j->connectedAnchor_;
     Quaternion axes = j->JointAxes();
     Quaternion rotA = ta->rotation();

@@ -114,6 +114,8 @@ private:
     void ApplyBodyFlags(Rigidbody* b);
     void ApplyDamping(Rigidbody* b);
     void RetireGraveyard();
+    // Wakes the bodies whose boxes overlap the object's (a collider appeared or moved there).
+    void WakeBodiesNear(btCollisionObject* o);
 
     // --- Bullet callbacks ---
     static bool PairAllowed(const void* objectA, const void* objectB);

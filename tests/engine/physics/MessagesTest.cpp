@@ -175,3 +175,36 @@ TEST_F(PhysicsTest, AHandlerMayDestroyWhatItTouches) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(PhysicsTest, ATriggerSwitchedOnAroundASleepingBodyStillMeetsIt) {
+    Box("Ground", {0, 0, 0}, {10, 1, 10});
+    GameObject* ball = Ball("Ball", {0, 1.0f, 0}, 0.5f);
+    ball->tag = "Car";
+    Steps(200);
+    ASSERT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    GameObject* zone = Box("Zone", {0, 1, 0}, {3, 3, 3});
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* log = zone->AddComponent<Recorder>();
+    Steps(2);
+    EXPECT_EQ(log->Count("trigger enter Car"), 1);
+}
+
+TEST_F(PhysicsTest, TurningATriggerSolidMakesItCarry) {
+    GameObject* floor = Box("Floor", {0, 0, 0}, {10, 1, 10});
+    auto* c = floor->GetComponent<Collider>();
+    c->SetIsTrigger(true);
+    GameObject* ball = Ball("Ball", {0, 2, 0}, 0.5f);
+    Steps(40);
+    EXPECT_LT(ball->transform()->position().y, 0);  // fell through
+    ball->GetComponent<Rigidbody>()->SetPosition({0, 2, 0});
+    ball->GetComponent<Rigidbody>()->SetVelocity(Vector3::zero());
+    c->SetIsTrigger(false);
+    Steps(80);
+    EXPECT_NEAR(ball->transform()->position().y, 1.0f, 0.02f);
+}
+
+}  // namespace
+}  // namespace physicstest
