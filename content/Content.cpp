@@ -17,6 +17,7 @@ void RegisterContent() {
     done = true;
     RegisterSandbox();
     RegisterLoadingOverlay();
+    RegisterCars();
     RegisterStartup();
     RegisterLoaderPage();
     RegisterMain();

@@ -31,4 +31,5 @@ void RegisterMain();
 void RegisterMaps();
 void RegisterBattleLoby();
 void RegisterLoadingOverlay();
+void RegisterCars();
 }  // namespace content

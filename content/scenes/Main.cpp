@@ -30,6 +30,7 @@ void RegisterMain() {
         parts::Slab("GarageFloor", {0, -0.1f, 0}, {24, 0.2f, 24}, Color(0.32f, 0.33f, 0.35f, 1));
         parts::Slab("BackWall", {0, 4, 10}, {24, 8, 0.3f}, Color(0.55f, 0.56f, 0.58f, 1));
         parts::SceneServices();
+        parts::CarSpawner(Vardo::GAME_TYPE::GARAGE, {0, 0, 0}, 200);
 
         GameObject* root = parts::SceneUI();
         GameObject* maps = ui::Panel(root, "Maps", 470, 0);

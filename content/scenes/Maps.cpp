@@ -18,7 +18,7 @@ using namespace engine;
 
 // A sign over a point of interest that bobs and turns to the camera.
 void Sign(const Vector3& at) {
-    GameObject* sign = parts::Slab("Sign", at, {1.2f, 1.2f, 0.1f}, Color(1, 0.8f, 0.1f, 1));
+    GameObject* sign = parts::Slab("Sign", at, {1.2f, 1.2f, 0.1f}, Color(1, 0.8f, 0.1f, 1), false);
     auto* gizmo = sign->AddComponent<SignalGizmos>();
     gizmo->distance = 0.6f;
     gizmo->duration = 1.5f;
@@ -43,11 +43,12 @@ void MapUI() {
     ui::Label(hud, "PhysicsStep", "", -560, 300, 18)->gameObject()->AddComponent<TestLabel>();
 }
 
-void FlatMap(const Color& ground, float size) {
+void FlatMap(const Color& ground, float size, Vardo::GAME_TYPE type) {
     parts::MainCamera({0, 4, -10}, {0, 1, 0});
     parts::Sun({45, 30, 0});
     parts::Slab("Ground", {0, -0.5f, 0}, {size, 1, size}, ground);
     parts::SceneServices();
+    parts::CarSpawner(type, {0, 0.2f, 0}, 0);
     Sign({6, 3, 12});
     MapUI();
 }
@@ -55,9 +56,13 @@ void FlatMap(const Color& ground, float size) {
 }  // namespace
 
 void RegisterMaps() {
-    SceneManager::RegisterScene(SCENES::MAP_02, [](Scene&) { FlatMap(Color(0.35f, 0.42f, 0.25f, 1), 1000); });
-    SceneManager::RegisterScene(kDeformMap, [](Scene&) { FlatMap(Color(0.36f, 0.27f, 0.18f, 1), 400); });
-    SceneManager::RegisterScene("Tamsel_Style", [](Scene&) { FlatMap(Color(0.6f, 0.55f, 0.4f, 1), 300); });
+    SceneManager::RegisterScene(
+        SCENES::MAP_02, [](Scene&) { FlatMap(Color(0.35f, 0.42f, 0.25f, 1), 1000, Vardo::GAME_TYPE::MAP); });
+    SceneManager::RegisterScene(kDeformMap, [](Scene&) {
+        FlatMap(Color(0.36f, 0.27f, 0.18f, 1), 400, Vardo::GAME_TYPE::DEFORM_MAP);
+    });
+    SceneManager::RegisterScene(
+        "Tamsel_Style", [](Scene&) { FlatMap(Color(0.6f, 0.55f, 0.4f, 1), 300, Vardo::GAME_TYPE::MAP); });
 }
 
 }  // namespace content

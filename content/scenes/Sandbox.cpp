@@ -8,13 +8,13 @@ namespace content {
 namespace {
 
 class Spinner : public engine::Component {
-public:
+  public:
     float degreesPerSecond = 90;
     void Update() override { transform()->Rotate({0, degreesPerSecond * engine::Time::deltaTime(), 0}); }
 };
 
 class Metronome : public engine::Component {
-public:
+  public:
     float period = 1;
     void Start() override {
         engine::Debug::Log("sandbox ready");
@@ -22,7 +22,7 @@ public:
     }
     void Tick() { engine::Debug::Log("tick " + std::to_string(++ticks_)); }
 
-private:
+  private:
     int ticks_ = 0;
 };
 

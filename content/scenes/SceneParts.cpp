@@ -1,7 +1,9 @@
 #include "content/scenes/SceneParts.h"
 
+#include "content/cars/CarData.h"
 #include "content/ui/UIBuild.h"
 #include "engine/core/Templates.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -12,6 +14,7 @@
 #include "game/flow/FpsCounter.h"
 #include "game/flow/GUiLoading.h"
 #include "game/flow/MemoryLeak.h"
+#include "game/flow/SceneCarLoader.h"
 #include "game/flow/SceneLoader.h"
 
 namespace content::parts {
@@ -38,7 +41,8 @@ GameObject* Sun(const Vector3& euler, float intensity) {
     return g;
 }
 
-GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& size, const Color& color) {
+GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& size, const Color& color,
+                 bool solid) {
     GameObject* g = GameObject::Create(name);
     g->transform()->SetPosition(centre);
     g->transform()->SetLocalScale(size);
@@ -47,6 +51,7 @@ GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& 
     mat->name = name;
     mat->SetColor(color);
     g->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+    if (solid) g->AddComponent<BoxCollider>();
     return g;
 }
 
@@ -55,6 +60,20 @@ GameObject* SceneServices(int fps) {
     g->AddComponent<SceneLoader>()->LoaderPrefs = Resources::Load("UI/LoadingOverlay");
     g->AddComponent<MemoryLeak>();
     g->AddComponent<FixedFPS>()->FPS = fps;
+    return g;
+}
+
+GameObject* CarSpawner(Vardo::GAME_TYPE type, const Vector3& at, float heading) {
+    GameObject* g = GameObject::Create("CarSpawner");
+    g->transform()->SetPosition(at);
+    g->transform()->SetEulerAngles({0, heading, 0});
+    GameObject* point = GameObject::Create("CreatePoint");
+    point->transform()->SetParent(g->transform(), false);
+    auto* spawner = g->AddComponent<SceneCarLoader>();
+    spawner->MasterCar_CreatePoint = point->transform();
+    spawner->defaultCarName = Cars().defaultCar;
+    spawner->GAME_TYPE = type;
+    spawner->isGarage = type == Vardo::GAME_TYPE::GARAGE;
     return g;
 }
 

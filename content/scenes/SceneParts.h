@@ -6,16 +6,20 @@
 #include "engine/core/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Vector3.h"
+#include "game/data/Vardo.h"
 
 namespace content::parts {
 
 engine::GameObject* MainCamera(const engine::Vector3& position, const engine::Vector3& lookAt);
 engine::GameObject* Sun(const engine::Vector3& euler, float intensity = 1.1f);
-// A drawn box of the given size around centre.
+// A drawn box of the given size around centre; a solid one has a collider.
 engine::GameObject* Slab(const std::string& name, const engine::Vector3& centre, const engine::Vector3& size,
-                         const engine::Color& color);
+                         const engine::Color& color, bool solid = true);
 // SceneLoader with the loading overlay template, MemoryLeak and FixedFPS.
 engine::GameObject* SceneServices(int fps = 60);
+// The scene's car spawner with its creation point (position, heading in degrees about y); the car is
+// the stored selection, else the catalogue's default.
+engine::GameObject* CarSpawner(Vardo::GAME_TYPE type, const engine::Vector3& at, float heading);
 // The scene's UI root with the car-swap overlay ("Loading") and the frame counter ("Fps").
 engine::GameObject* SceneUI();
 

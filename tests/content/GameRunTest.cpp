@@ -51,6 +51,10 @@ TEST_F(GameRunTest, AFreshStartReachesTheGarage) {
     ASSERT_NE(startup, std::string::npos) << r.out;
     ASSERT_NE(garage, std::string::npos) << r.out;
     EXPECT_LT(startup, garage);
+    // The default car is made and announced in the garage.
+    auto car = r.out.find("Ready car Lada_Niva_1990");
+    ASSERT_NE(car, std::string::npos) << r.out;
+    EXPECT_LT(garage, car);
     EXPECT_NE(r.out.find("\"scene\":\"Main\""), std::string::npos) << r.out;
 }
 
@@ -62,11 +66,14 @@ TEST_F(GameRunTest, AScenarioDrivesToAMapThroughTheLoaderAndBack) {
 5 expect scene LoaderPage
 5 tap "UI Root/Loading/Continue"
 5.5 expect scene Map_02
-6 tap "UI Root/Hud/MainMenu"
-7 tap "UI Root/Loading/Continue"
-7.5 expect scene Main
-7.5 expect pref int SESSIONCOUNTER 1
-7.5 expect pref string LCDv2 ERR
+7.1 expect active CarSpawner
+7.1 expect active Lada_Niva_1990
+7.1 expect log "Ready car Lada_Niva_1990"
+7.2 tap "UI Root/Hud/MainMenu"
+8.2 tap "UI Root/Loading/Continue"
+8.5 expect scene Main
+8.5 expect pref int SESSIONCOUNTER 1
+8.5 expect pref string LCDv2 ERR
 )"));
     EXPECT_EQ(r.status, 0) << r.out;
 }

@@ -122,6 +122,7 @@ TEST_F(SceneChangeTest, TheOverlayCoversTheUiFillsAndThenOffersContinue) {
 
 TEST_F(SceneChangeTest, TheCarSwapOverlayCountsToNinetyNineAndHides) {
     Open("Main");
+    Seconds(3);  // past the first car's own swap
     GUiLoading* overlay = GUiLoading::Instance;
     ASSERT_NE(overlay, nullptr);
     overlay->OpenLoading();

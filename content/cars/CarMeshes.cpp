@@ -1,0 +1,85 @@
+#include "content/cars/CarMeshes.h"
+
+#include <cmath>
+
+#include "engine/core/Mathf.h"
+
+namespace content {
+
+using engine::Mesh;
+using engine::MeshPtr;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// Adds a quad (corners in order around its face) with its own vertices, so edges stay sharp.
+void Quad(std::vector<Vector3>& v, std::vector<Vector2>& uv, std::vector<int>& tri, const Vector3& a,
+          const Vector3& b, const Vector3& c, const Vector3& d) {
+    int base = int(v.size());
+    v.insert(v.end(), {a, b, c, d});
+    uv.insert(uv.end(), {Vector2{0, 0}, Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}});
+    tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+}  // namespace
+
+MeshPtr TaperedBox(float width, float height, float length, float topInset, float topShorten) {
+    float x = width / 2, z = length / 2;
+    float tx = x - topInset, tz = z - topShorten;
+    // Bottom corners b*, top corners t*: l/r (x), f/k (front +z, back -z).
+    Vector3 blf{-x, 0, z}, brf{x, 0, z}, blk{-x, 0, -z}, brk{x, 0, -z};
+    Vector3 tlf{-tx, height, tz}, trf{tx, height, tz}, tlk{-tx, height, -tz}, trk{tx, height, -tz};
+    std::vector<Vector3> v;
+    std::vector<Vector2> uv;
+    std::vector<int> tri;
+    // Clockwise seen from outside (the engine is left-handed).
+    Quad(v, uv, tri, tlk, tlf, trf, trk);  // top
+    Quad(v, uv, tri, blf, blk, brk, brf);  // bottom
+    Quad(v, uv, tri, brf, trf, tlf, blf);  // front
+    Quad(v, uv, tri, blk, tlk, trk, brk);  // back
+    Quad(v, uv, tri, brk, trk, trf, brf);  // right
+    Quad(v, uv, tri, blf, tlf, tlk, blk);  // left
+    auto m = std::make_shared<Mesh>();
+    m->SetVertices(std::move(v));
+    m->SetUVs(std::move(uv));
+    m->SetTriangles(std::move(tri));
+    m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+MeshPtr Cylinder(float radius, float width, int segments) {
+    segments = std::max(segments, 3);
+    float hx = width / 2;
+    std::vector<Vector3> v;
+    std::vector<Vector2> uv;
+    std::vector<int> tri;
+    auto ring = [&](int i) {
+        float a = 2 * engine::Mathf::PI * float(i) / float(segments);
+        return Vector2{std::cos(a) * radius, std::sin(a) * radius};
+    };
+    for (int i = 0; i < segments; ++i) {
+        Vector2 p = ring(i), q = ring(i + 1);
+        // Tread.
+        Quad(v, uv, tri, {hx, p.y, p.x}, {hx, q.y, q.x}, {-hx, q.y, q.x}, {-hx, p.y, p.x});
+        // Side faces as fans from the centres.
+        int c = int(v.size());
+        v.insert(v.end(), {Vector3{hx, 0, 0}, Vector3{hx, q.y, q.x}, Vector3{hx, p.y, p.x}});
+        uv.insert(uv.end(), {Vector2{0.5f, 0.5f}, Vector2{1, 1}, Vector2{1, 0}});
+        tri.insert(tri.end(), {c, c + 1, c + 2});
+        c = int(v.size());
+        v.insert(v.end(), {Vector3{-hx, 0, 0}, Vector3{-hx, p.y, p.x}, Vector3{-hx, q.y, q.x}});
+        uv.insert(uv.end(), {Vector2{0.5f, 0.5f}, Vector2{1, 0}, Vector2{1, 1}});
+        tri.insert(tri.end(), {c, c + 1, c + 2});
+    }
+    auto m = std::make_shared<Mesh>();
+    m->SetVertices(std::move(v));
+    m->SetUVs(std::move(uv));
+    m->SetTriangles(std::move(tri));
+    m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+}  // namespace content

@@ -1,0 +1,151 @@
+// The car templates "CARS/<name>": one per car of cars.json, built from its figures. Each car carries
+// its descriptors (key, price, bonus), the flow components (events, player car), the controls' input
+// part, the fuel tank, a rigid body with a collider for the body and cabin, the trailer hitch, and
+// procedural meshes for body, cabin, tyres and rims.
+#include <map>
+#include <memory>
+
+#include "content/Content.h"
+#include "content/cars/CarData.h"
+#include "content/cars/CarMeshes.h"
+#include "engine/core/Templates.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "game/controls/CustomInput.h"
+#include "game/data/CarBonus.h"
+#include "game/data/CarPriceData.h"
+#include "game/data/ItemKey.h"
+#include "game/flow/CarPlayer.h"
+#include "game/flow/SceneCarLoader.h"
+#include "game/hauling/AttachmentV2.h"
+#include "game/vehicle/FuelSystem.h"
+
+namespace content {
+
+namespace {
+
+using namespace engine;
+
+// Meshes and materials of one car, made on its first build and shared by every copy.
+struct CarLook {
+    MeshPtr body, cabin, tyre, rim;
+    MaterialPtr paint, glass, rubber, steel;
+};
+
+MaterialPtr Paint(const std::string& name, const Color& c, float metallic, float gloss) {
+    auto m = std::make_shared<Material>("Standard");
+    m->name = name;
+    m->SetColor(c);
+    m->SetColor("_1DecalColor", c);
+    m->SetFloat("_Metallic", metallic);
+    m->SetFloat("_Glossiness", gloss);
+    return m;
+}
+
+// Lower body height: what the cabin leaves of the height above the ground clearance.
+float LowerHeight(const CarFigures& f) {
+    return (f.height - f.groundClearance) * (1 - f.cabinHeight);
+}
+
+const CarLook& Look(const CarFigures& f) {
+    static std::map<std::string, CarLook> looks;
+    auto it = looks.find(f.name);
+    if (it != looks.end()) return it->second;
+    CarLook look;
+    float lower = LowerHeight(f);
+    float cabinH = f.height - f.groundClearance - lower;
+    float cabinLen = f.length * f.cabinLength;
+    look.body = TaperedBox(f.width, lower, f.length, 0.04f, 0.12f);
+    look.cabin = TaperedBox(f.width * 0.94f, cabinH, cabinLen, f.width * 0.06f, cabinLen * 0.12f);
+    look.tyre = Cylinder(f.wheelRadius, f.wheelWidth, 24);
+    look.rim = Cylinder(f.wheelRadius * 0.62f, f.wheelWidth * 1.04f, 16);
+    look.paint = Paint(f.name + "_Body", f.bodyColor, 0.3f, 0.6f);
+    look.glass = Paint(f.name + "_Glass", Color(0.15f, 0.2f, 0.25f, 1), 0.1f, 0.9f);
+    look.rubber = Paint(f.name + "_Tyre", Color(0.06f, 0.06f, 0.06f, 1), 0, 0.15f);
+    look.steel = Paint(f.name + "_Rim", Color(0.7f, 0.7f, 0.72f, 1), 0.8f, 0.7f);
+    return looks.emplace(f.name, std::move(look)).first->second;
+}
+
+GameObject* Part(GameObject* parent, const std::string& name, const Vector3& at, const MeshPtr& mesh,
+                 const MaterialPtr& mat) {
+    GameObject* g = GameObject::Create(name);
+    g->transform()->SetParent(parent->transform(), false);
+    g->transform()->SetLocalPosition(at);
+    g->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    g->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+    return g;
+}
+
+GameObject* BuildCar(const CarFigures& f) {
+    const CarLook& look = Look(f);
+    GameObject* root = GameObject::Create(f.name);
+    root->tag = "Car";
+    root->AddComponent<ItemKey>()->Key = f.key;
+    root->AddComponent<CarPriceData>()->CarPrice = f.price;
+    root->AddComponent<CarBonus>()->Bonus = f.bonus;
+
+    auto* body = root->AddComponent<Rigidbody>();
+    body->SetMass(f.mass);
+    body->SetDrag(0.05f);
+    body->SetAngularDrag(0.5f);
+    body->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    root->AddComponent<CustomInput>();
+    root->AddComponent<FuelSystem>();
+    auto* player = root->AddComponent<CarPlayer>();
+
+    // The body sits on its wheels: its underside at the ground clearance above the car's origin.
+    float lower = LowerHeight(f);
+    GameObject* shell = Part(root, "Body", {0, f.groundClearance, 0}, look.body, look.paint);
+    auto* shellBox = shell->AddComponent<BoxCollider>();
+    shellBox->SetCenter({0, lower / 2, 0});
+    shellBox->SetSize({f.width, lower, f.length});
+    float cabinH = f.height - f.groundClearance - lower;
+    GameObject* cabin =
+        Part(root, "Cabin", {0, f.groundClearance + lower, f.length * f.cabinOffset}, look.cabin, look.glass);
+    auto* cabinBox = cabin->AddComponent<BoxCollider>();
+    cabinBox->SetCenter({0, cabinH / 2, 0});
+    cabinBox->SetSize({f.width * 0.9f, cabinH, f.length * f.cabinLength * 0.9f});
+    // Weight low and a little forward, as engine and axles put it.
+    body->SetCenterOfMass({0, f.groundClearance + lower * 0.35f, f.wheelbase * 0.04f});
+
+    GameObject* wheels = GameObject::Create("Wheels");
+    wheels->transform()->SetParent(root->transform(), false);
+    struct Corner {
+        const char* name;
+        float side, end;
+    };
+    for (Corner c : {Corner{"FrontLeft", -1, 1}, Corner{"FrontRight", 1, 1}, Corner{"RearLeft", -1, -1},
+                     Corner{"RearRight", 1, -1}}) {
+        GameObject* w = GameObject::Create(c.name);
+        w->tag = c.end > 0 ? "Front_Wheel" : "Back_Wheel";
+        w->transform()->SetParent(wheels->transform(), false);
+        w->transform()->SetLocalPosition({c.side * f.track / 2, f.wheelRadius, c.end * f.wheelbase / 2});
+        Part(w, "Tyre", Vector3::zero(), look.tyre, look.rubber);
+        Part(w, "Rim", Vector3::zero(), look.rim, look.steel);
+    }
+
+    // The hitch behind the rear bumper.
+    GameObject* hitch = GameObject::Create("Attachment");
+    hitch->transform()->SetParent(root->transform(), false);
+    hitch->transform()->SetLocalPosition({0, f.groundClearance + 0.2f, -f.length / 2 - 0.15f});
+    auto* hitchBox = hitch->AddComponent<BoxCollider>();
+    hitchBox->SetIsTrigger(true);
+    hitchBox->SetSize({0.5f, 0.5f, 0.5f});
+    auto* attachment = hitch->AddComponent<AttachmentV2>();
+    attachment->boxCollider = hitchBox;
+    player->attachment = attachment;
+    return root;
+}
+
+}  // namespace
+
+void RegisterCars() {
+    for (const auto& entry : Cars().cars) {
+        const CarFigures* f = &entry.second;
+        Templates::Register(SceneCarLoader::kTemplatePrefix + f->name, [f] { return BuildCar(*f); });
+    }
+}
+
+}  // namespace content

@@ -1,0 +1,134 @@
+// The car templates and the figures file they are built from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "content/Content.h"
+#include "content/cars/CarData.h"
+#include "engine/core/Templates.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "game/controls/CustomInput.h"
+#include "game/data/CarBonus.h"
+#include "game/data/CarPriceData.h"
+#include "game/data/DB.h"
+#include "game/data/ItemKey.h"
+#include "game/flow/CarPlayer.h"
+#include "game/hauling/AttachmentV2.h"
+#include "game/vehicle/FuelSystem.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+const std::vector<std::string> kCars = {
+    "UAZ_315195_Hunter_2012", "International_Scout_II_1976", "Mahindra_Thar_2010",      "Lada_Niva_1990",
+    "Zil_Truck_2015",         "Land-Rover_Discovery_2003",   "Jeep_Grand_Cherokee_1998"};
+
+class CarTemplatesTest : public testsupport::EngineTest {
+  protected:
+    CarTemplatesTest() { content::RegisterContent(); }
+};
+
+TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
+    EXPECT_EQ(engine::Templates::Paths("CARS/").size(), kCars.size());
+    for (const std::string& name : kCars) {
+        const engine::Template* t = engine::Resources::Load("CARS/" + name);
+        ASSERT_NE(t, nullptr) << name;
+        const content::CarFigures& f = content::Cars().cars.at(name);
+        GameObject* car = engine::Instantiate(*t, {0, 0, 0}, engine::Quaternion::identity());
+        ASSERT_NE(car, nullptr) << name;
+        EXPECT_EQ(car->tag, "Car");
+        EXPECT_EQ(car->GetComponent<ItemKey>()->Key, name);
+        EXPECT_EQ(car->GetComponent<CarPriceData>()->CarPrice, f.price);
+        EXPECT_EQ(car->GetComponent<CarBonus>()->Bonus, f.bonus);
+        EXPECT_NE(car->GetComponent<CustomInput>(), nullptr);
+        EXPECT_NE(car->GetComponent<FuelSystem>(), nullptr);
+        auto* player = car->GetComponent<CarPlayer>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->attachment.get(), car->GetComponentInChildren<AttachmentV2>());
+        EXPECT_FLOAT_EQ(car->GetComponent<engine::Rigidbody>()->mass(), f.mass);
+        EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 3u);  // body, cabin, hitch
+        // Body, cabin, and tyre and rim on each of the four wheels.
+        EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 10u);
+        for (auto* filter : car->GetComponentsInChildren<engine::MeshFilter>())
+            EXPECT_GT(filter->sharedMesh()->vertexCount(), 0);
+        engine::Transform* fl = car->transform()->Find("Wheels/FrontLeft");
+        engine::Transform* rr = car->transform()->Find("Wheels/RearRight");
+        ASSERT_TRUE(fl && rr);
+        EXPECT_NEAR(fl->localPosition().z - rr->localPosition().z, f.wheelbase, 1e-4);
+        EXPECT_NEAR(rr->localPosition().x - fl->localPosition().x, f.track, 1e-4);
+        EXPECT_EQ(fl->gameObject()->tag, "Front_Wheel");
+        EXPECT_EQ(rr->gameObject()->tag, "Back_Wheel");
+        engine::Destroy(car);
+    }
+    Frames(1);
+}
+
+TEST_F(CarTemplatesTest, TheDefaultCarIsAStarterCar) {
+    const auto& starters = DB::DefaultCars();
+    EXPECT_NE(std::find(starters.begin(), starters.end(), content::Cars().defaultCar), starters.end());
+}
+
+TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
+    // The real file's Lada, and copies with one fault each.
+    std::ifstream in(content::CarsFile());
+    nlohmann::json doc = nlohmann::json::parse(in);
+    nlohmann::json lada = doc["cars"]["Lada_Niva_1990"];
+    struct Fault {
+        const char* name;
+        std::function<void(nlohmann::json&)> spoil;
+        const char* says;
+    };
+    const std::vector<Fault> faults = {
+        {"NoKey", [](auto& c) { c.erase("key"); }, "'key' must be a text"},
+        {"NegativeMass", [](auto& c) { c["mass"] = -5; }, "'mass' is"},
+        {"TextPrice", [](auto& c) { c["price"] = "cheap"; }, "'price' must be a number"},
+        {"NoWheel", [](auto& c) { c.erase("wheel"); }, "'wheel' must be an object"},
+        {"RisingGears",
+         [](auto& c) {
+             c["transmission"]["gears"] = {1.0, 2.0};
+         },
+         "each below the one before"},
+        {"WideTrack", [](auto& c) { c["track"] = 9; }, "'track' is"},
+        {"ShortColour",
+         [](auto& c) {
+             c["bodyColor"] = {1, 1};
+         },
+         "'bodyColor'"},
+    };
+    nlohmann::json test = {{"defaultCar", "Good"}, {"cars", {{"Good", lada}}}};
+    for (const Fault& f : faults) {
+        nlohmann::json bad = lada;
+        f.spoil(bad);
+        test["cars"][f.name] = bad;
+    }
+    std::vector<std::string> errors;
+    content::CarCatalogue cat = content::ParseCarCatalogue(test.dump(), "test.json", errors);
+    EXPECT_EQ(cat.cars.size(), 1u);
+    EXPECT_TRUE(cat.cars.count("Good"));
+    EXPECT_EQ(cat.defaultCar, "Good");
+    ASSERT_EQ(errors.size(), faults.size());
+    for (const Fault& f : faults) {
+        bool found = false;
+        for (auto& e : errors)
+            found |= e.find(std::string("test.json: car ") + f.name + ": ") == 0 &&
+                     e.find(f.says) != std::string::npos;
+        EXPECT_TRUE(found) << f.name;
+    }
+
+    errors.clear();
+    EXPECT_TRUE(content::ParseCarCatalogue("{not json", "x.json", errors).cars.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "x.json: not a JSON object");
+    errors.clear();
+    EXPECT_TRUE(content::ReadCarCatalogue("/no/such/cars.json", errors).cars.empty());
+    EXPECT_EQ(errors, std::vector<std::string>{"/no/such/cars.json: cannot be read"});
+}
+
+}  // namespace
