@@ -8,4 +8,7 @@ int RunHeadless(const std::vector<std::string>& args);
 // rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH]: the game in a window (headless
 // when there is no display).
 int RunWindow(const std::vector<std::string>& args);
+// rutmark --screenshot FILE [--scene NAME] [--seconds S] [--size WxH] [--data-dir DIR] [--seed N]: a PNG
+// of a scene's frame after S seconds on the simulated clock (needs a display, such as Xvfb).
+int RunScreenshot(const std::vector<std::string>& args);
 }  // namespace app

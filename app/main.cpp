@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         if (auto it = tools.find(args[0]); it != tools.end())
             return it->second(std::vector<std::string>(args.begin() + 1, args.end()));
     }
+    if (std::find(args.begin(), args.end(), "--screenshot") != args.end()) return app::RunScreenshot(args);
     if (std::find(args.begin(), args.end(), "--headless") != args.end()) return app::RunHeadless(args);
     return app::RunWindow(args);
 }

@@ -111,7 +111,8 @@ std::shared_ptr<Mesh> Mesh::Cube() {
             n.push_back(f);
             uv.push_back({sx + 0.5f, sy + 0.5f});
         }
-        for (int i : {0, 2, 1, 1, 2, 3}) t.push_back(base + i);
+        // Clockwise seen from outside, as the quad: front faces wind clockwise.
+        for (int i : {0, 1, 2, 1, 3, 2}) t.push_back(base + i);
     }
     m->SetVertices(std::move(v));
     m->SetNormals(std::move(n));

@@ -1,0 +1,143 @@
+// rutmark --screenshot FILE: runs a scene on the simulated clock in a hidden window and writes the
+// last frame as a PNG. Needs a display (a desktop, or Xvfb).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Headless.h"
+#include "content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/gl/Gl.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Text.h"
+#include "engine/window/Window.h"
+
+namespace app {
+
+namespace {
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "rutmark: %s\nusage: rutmark --screenshot FILE [--scene NAME] [--seconds S] [--size WxH] "
+                 "[--data-dir DIR] [--seed N]\n",
+                 why.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int RunScreenshot(const std::vector<std::string>& args) {
+    std::string file, scene, dataDir;
+    double seconds = 3;
+    int width = 1280, height = 720;
+    std::uint32_t seed = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (a == "--screenshot" && hasValue) {
+            file = args[++i];
+        } else if (a == "--scene" && hasValue) {
+            scene = args[++i];
+        } else if (a == "--data-dir" && hasValue) {
+            dataDir = args[++i];
+        } else if (a == "--seconds" && hasValue) {
+            char* end = nullptr;
+            const std::string& v = args[++i];
+            seconds = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(seconds >= 0) || seconds > 86400)
+                return Usage("--seconds needs a number of seconds");
+        } else if (a == "--size" && hasValue) {
+            char tail = 0;
+            if (std::sscanf(args[++i].c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0 ||
+                width > 8192 || height > 8192)
+                return Usage("--size needs WIDTHxHEIGHT (1 to 8192 each)");
+        } else if (a == "--seed" && hasValue) {
+            seed = std::uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
+        } else {
+            return Usage("unknown option '" + a + "'");
+        }
+    }
+    if (file.empty()) return Usage("--screenshot needs a file");
+
+    std::string why;
+    if (!engine::Window::DisplayAvailable(&why)) {
+        std::fprintf(stderr, "rutmark: a screenshot needs a display (%s); run it under Xvfb\n", why.c_str());
+        return 2;
+    }
+    content::RegisterContent();
+    if (scene.empty()) scene = content::FirstScene();
+    if (!engine::SceneManager::HasScene(scene)) return Usage("no scene named '" + scene + "'");
+
+    if (dataDir.empty()) dataDir = engine::DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    try {
+        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.sqlite").string());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rutmark: %s\n", e.what());
+        return 2;
+    }
+    engine::Application::SetPersistentDataPath(dataDir);
+
+    int status = 0;
+    try {
+        engine::WindowOptions wo;
+        wo.width = width;
+        wo.height = height;
+        wo.vsync = false;
+        wo.hidden = true;
+        engine::Window window(wo);
+        engine::EngineOptions eo;
+        // The simulated clock: the same scene and seconds give the same picture.
+        eo.headless = true;
+        eo.seed = seed;
+        eo.screenWidth = width;
+        eo.screenHeight = height;
+        engine::Engine e(eo);
+        engine::GlRenderer renderer;
+        engine::Debug::Log("OpenGL: " + window.GlRenderer());
+        e.LoadSceneAsync(scene, true);
+        // Only the last second is drawn: enough for flares to fade in and trails to form.
+        bool drew = false;
+        while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {
+            window.PumpEvents(e.input());
+            e.Frame();
+            if (e.clock.time >= seconds - 1.0) {
+                renderer.DrawFrame(width, height);
+                drew = true;
+            }
+        }
+        if (!drew) renderer.DrawFrame(width, height);
+        auto picture = renderer.ReadFrame();
+        std::vector<std::uint8_t> png = picture ? picture->EncodeToPNG() : std::vector<std::uint8_t>{};
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        out.close();
+        if (png.empty() || !out) {
+            std::fprintf(stderr, "rutmark: cannot write %s\n", file.c_str());
+            status = 1;
+        } else {
+            std::printf("screenshot %s: %dx%d, scene %s at %.2f s, %d draw calls\n", file.c_str(), width, height,
+                        e.activeScene() ? e.activeScene()->name().c_str() : "", e.clock.time,
+                        renderer.stats().drawCalls);
+        }
+        if (!e.quitRequested()) e.Quit();
+    } catch (const engine::WindowError& ex) {
+        std::fprintf(stderr, "rutmark: %s\n", ex.what());
+        status = 2;
+    } catch (const engine::GlError& ex) {
+        std::fprintf(stderr, "rutmark: %s\n", ex.what());
+        status = 2;
+    } catch (const engine::FontError& ex) {
+        std::fprintf(stderr, "rutmark: %s\n", ex.what());
+        status = 2;
+    }
+    engine::PlayerPrefs::Close();
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,339 @@
+#pragma once
+// GLSL 3.30 sources of the backend's programs.
+
+namespace engine::glsl {
+
+// Meshes, particles and lines: one program, switched by uniforms. The material side carries the
+// game's properties: body paint colour (_1DecalColor), the decal layer (_2Decal), dirt and mud
+// (_DirtColor with _DirtIntensity / _MudIntensity), metallic and gloss; the light side a sun with a
+// shadow map, up to eight point and spot lights, a three-colour ambient and fog.
+inline const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uNormalMat;
+uniform vec4 uMainTexST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec2 vUV0;
+out vec4 vColor;
+out vec3 vObject;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(uNormalMat) * aNormal;
+    vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+    vUV0 = aUV;
+    vColor = aColor;
+    vObject = aPos;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec2 vUV0;
+in vec4 vColor;
+in vec3 vObject;
+out vec4 fragColor;
+
+uniform int uUnlit;
+uniform int uRound;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform int uHasMainTex;
+uniform vec4 uBodyColor;
+uniform sampler2D uDecalTex;
+uniform int uHasDecal;
+uniform float uMetallic;
+uniform float uGloss;
+uniform vec4 uDirtColor;
+uniform float uDirt;
+uniform float uMud;
+uniform vec3 uEmission;
+uniform float uCutoff;
+
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowOn;
+uniform int uShadowSoft;
+uniform float uShadowStrength;
+uniform float uShadowDistance;
+uniform float uShadowTexel;
+uniform mat4 uShadowMatrix;
+uniform int uReceiveShadows;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec3 uLightColor[8];
+uniform vec4 uLightSpot[8];
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + vec3(0.1, 0.2, 0.3));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+float fbm(vec3 p) {
+    return 0.55 * noise(p) + 0.3 * noise(p * 2.03 + 7.1) + 0.15 * noise(p * 4.01 + 3.7);
+}
+
+float Shadow(vec3 n) {
+    if (uShadowOn == 0 || uReceiveShadows == 0) return 1.0;
+    float dist = length(vWorld - uCameraPos);
+    if (dist > uShadowDistance) return 1.0;
+    vec4 sc = uShadowMatrix * vec4(vWorld + n * uShadowTexel * 1.5, 1.0);
+    vec3 p = sc.xyz / sc.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float lit;
+    if (uShadowSoft != 0) {
+        lit = 0.0;
+        vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
+        lit /= 9.0;
+    } else {
+        lit = texture(uShadowMap, p);
+    }
+    // Shadows fade out towards the shadow distance instead of ending at a line.
+    float fade = clamp((uShadowDistance - dist) / (uShadowDistance * 0.15), 0.0, 1.0);
+    return mix(1.0, lit, uShadowStrength * fade);
+}
+
+vec3 Sky(vec3 dir) {
+    float h = dir.y;
+    return h >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.6)) : mix(uSkyHorizon, uAmbientGround, clamp(-h * 3.0, 0.0, 1.0));
+}
+
+void main() {
+    vec4 base = uColor * vColor;
+    if (uHasMainTex != 0) base *= texture(uMainTex, vUV);
+    if (uRound != 0 && uHasMainTex == 0) {
+        float r = length(vUV0 - vec2(0.5)) * 2.0;
+        base.a *= clamp(1.0 - r, 0.0, 1.0) * clamp(1.0 - r, 0.0, 1.0) * 1.6;
+    }
+    if (uCutoff >= 0.0 && base.a < uCutoff) discard;
+    vec3 albedo = base.rgb * uBodyColor.rgb;
+    if (uHasDecal != 0) {
+        vec4 d = texture(uDecalTex, vUV0);
+        albedo = mix(albedo, d.rgb, d.a);
+    }
+    float gloss = uGloss;
+    float metallic = uMetallic;
+    float grime = max(uDirt, uMud);
+    if (grime > 0.0) {
+        float n = fbm(vObject * 3.5);
+        float amount = smoothstep(n - 0.12, n + 0.12, grime * 1.15);
+        albedo = mix(albedo, uDirtColor.rgb, amount);
+        gloss = mix(gloss, 0.05, amount);
+        metallic = mix(metallic, 0.0, amount);
+    }
+    if (uUnlit != 0) {
+        vec3 c = albedo + uEmission;
+        if (uFogDensity > 0.0) {
+            float d = length(vWorld - uCameraPos) * uFogDensity;
+            c = mix(uFogColor, c, exp(-d * d));
+        }
+        fragColor = vec4(c, base.a);
+        return;
+    }
+
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 l = -uSunDir;
+    vec3 diffuseColor = albedo * (1.0 - metallic);
+    vec3 specColor = mix(vec3(0.04), albedo, metallic);
+    float shininess = exp2(gloss * 10.0 + 1.0);
+    float specNorm = (shininess + 8.0) / 25.0;
+
+    float up = n.y;
+    vec3 ambient = up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up) : mix(uAmbientEquator, uAmbientGround, -up);
+    vec3 color = diffuseColor * ambient;
+
+    float ndl = max(dot(n, l), 0.0);
+    if (ndl > 0.0) {
+        float sh = Shadow(n);
+        vec3 h = normalize(l + v);
+        float spec = pow(max(dot(n, h), 0.0), shininess) * specNorm;
+        color += (diffuseColor + specColor * spec) * uSunColor * ndl * sh;
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 toL = uLightPos[i].xyz - vWorld;
+        float d = length(toL);
+        float range = uLightPos[i].w;
+        if (d >= range) continue;
+        vec3 li = toL / max(d, 1e-4);
+        float att = clamp(1.0 - d / range, 0.0, 1.0);
+        att *= att;
+        if (uLightSpot[i].w > -1.5) {
+            float cd = dot(-li, uLightSpot[i].xyz);
+            att *= smoothstep(uLightSpot[i].w, mix(uLightSpot[i].w, 1.0, 0.25), cd);
+        }
+        float nl = max(dot(n, li), 0.0);
+        vec3 h = normalize(li + v);
+        float spec = pow(max(dot(n, h), 0.0), shininess) * specNorm;
+        color += (diffuseColor * nl + specColor * spec * nl) * uLightColor[i] * att;
+    }
+    // Reflection of the sky, stronger at grazing angles and on glossy surfaces.
+    vec3 r = reflect(-v, n);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 env = Sky(r) * mix(specColor, vec3(1.0), fresnel) * gloss * gloss;
+    color += env;
+    color += uEmission;
+    if (uFogDensity > 0.0) {
+        float d = length(vWorld - uCameraPos) * uFogDensity;
+        color = mix(uFogColor, color, exp(-d * d));
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+inline const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec2 vUV;
+void main() {
+    vUV = aUV;
+    gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kDepthFragment = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uMainTex;
+uniform int uHasMainTex;
+uniform float uCutoff;
+out vec4 fragColor;
+void main() {
+    if (uCutoff >= 0.0 && uHasMainTex != 0 && texture(uMainTex, vUV).a < uCutoff) discard;
+    fragColor = vec4(1.0);
+}
+)";
+
+// The sky: a full-screen triangle at the far plane, coloured by the view direction.
+inline const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(vDir);
+    vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(d.y, 0.6)) : mix(uSkyHorizon, uSkyGround, clamp(-d.y * 4.0, 0.0, 1.0));
+    float s = dot(d, -uSunDir);
+    float angle = acos(clamp(s, -1.0, 1.0));
+    c += uSunColor * (smoothstep(uSunSize * 1.1, uSunSize * 0.9, angle) + 0.25 * pow(max(s, 0.0), 64.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Widgets: coloured, textured or glyph-coverage quads, already in world space.
+inline const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* kUiFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+out vec4 fragColor;
+void main() {
+    if (uMode == 1) fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUV).r);
+    else if (uMode == 2) fragColor = vColor;
+    else fragColor = vColor * texture(uTex, vUV);
+}
+)";
+
+// Lens flares: additive glows in screen space, shaped in the fragment shader.
+inline const char* kFlareVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPos.xy, 0.0, 1.0);
+}
+)";
+
+inline const char* kFlareFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec2 p = vUV * 2.0 - 1.0;
+    float r = length(p);
+    float glow = exp(-r * r * 6.0) + 0.35 * exp(-r * 24.0);
+    float streak = exp(-abs(p.y) * 40.0) * exp(-abs(p.x) * 2.5) * 0.5;
+    float ring = smoothstep(0.06, 0.0, abs(r - 0.75)) * 0.12;
+    fragColor = vec4(vColor.rgb * (glow + streak + ring) * vColor.a, 1.0);
+}
+)";
+
+// The occlusion probe of a flare: one point at the lamp, depth tested against the scene.
+inline const char* kProbeVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+void main() {
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    gl_PointSize = 2.0;
+}
+)";
+
+inline const char* kProbeFragment = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+}  // namespace engine::glsl
