@@ -38,7 +38,8 @@ int RunScreenshot(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
-        if (a == "--screenshot" && hasValue) {
+        if (a == "--screenshot") {
+            if (!hasValue || args[i + 1].rfind("--", 0) == 0) return Usage("--screenshot needs a file");
             file = args[++i];
         } else if (a == "--scene" && hasValue) {
             scene = args[++i];

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/Headless.h"
@@ -11,19 +13,54 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Light.h"
+#include "engine/render/gl/Gl.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Text.h"
 #include "engine/window/Window.h"
+#include "game/flow/SCENES.h"
 
 namespace app {
 
 namespace {
+
 int Usage(const std::string& why) {
     std::fprintf(stderr, "rutmark: %s\nusage: rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH]\n",
                  why.c_str());
     return 2;
 }
+
+// F12 keeps a picture of the frame in the data folder.
+void SaveScreenshot(engine::GlRenderer& renderer, const std::string& dataDir) {
+    auto picture = renderer.ReadFrame();
+    if (!picture) return;
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path dir = std::filesystem::path(dataDir) / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::path file = dir / (std::string("rutmark-") + stamp + ".png");
+    auto png = picture->EncodeToPNG();
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (out) engine::Debug::Log("screenshot saved to " + file.string());
+    else engine::Debug::LogError("cannot write " + file.string());
+}
+
+// Until the garage has its map selection, F5 drives from the garage into the first map, through the
+// loader scene when there is one.
+void EnterFirstMap(engine::Engine& e) {
+    if (!e.activeScene() || e.activeScene()->name() != SCENES::MAIN) return;
+    if (!engine::SceneManager::HasScene(SCENES::MAP_02)) return;
+    SCENES::OPEN_NAME = SCENES::MAP_02;
+    if (engine::SceneManager::HasScene(SCENES::LOADER)) e.LoadSceneAsync(SCENES::LOADER, true);
+    else e.LoadSceneAsync(SCENES::MAP_02, true);
+}
+
 }  // namespace
 
 int RunWindow(const std::vector<std::string>& args) {
@@ -50,9 +87,11 @@ int RunWindow(const std::vector<std::string>& args) {
     std::string why;
     if (!engine::Window::DisplayAvailable(&why)) {
         std::printf("rutmark: no display (%s); running the headless game instead\n", why.c_str());
+        std::fflush(stdout);
         std::vector<std::string> headless{"--headless"};
         if (!scene.empty()) headless.insert(headless.end(), {"--scene", scene});
         if (!dataDir.empty()) headless.insert(headless.end(), {"--data-dir", dataDir});
+        if (seed) headless.insert(headless.end(), {"--seed", std::to_string(seed)});
         return RunHeadless(headless);
     }
 
@@ -79,34 +118,46 @@ int RunWindow(const std::vector<std::string>& args) {
         eo.screenWidth = window.width();
         eo.screenHeight = window.height();
         engine::Engine e(eo);
+        engine::GlRenderer renderer;
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
         e.LoadSceneAsync(scene, true);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
-        int appliedSync = 1;
+        int vsync = -1;
         while (!e.quitRequested()) {
             if (!window.PumpEvents(e.input())) {
                 e.Quit();
                 break;
             }
+            // The game's vertical-sync setting reaches the window as it changes.
+            if (int v = engine::QualitySettings::vSyncCount(); v != vsync) {
+                window.SetVSync(v);
+                vsync = v;
+            }
             auto now = Clock::now();
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             e.Frame(dt);
-            // The game may change the vertical sync at run time (the frame-rate settings).
-            if (int sync = engine::QualitySettings::vSyncCount(); sync != appliedSync) {
-                window.SetVSync(sync);
-                appliedSync = sync;
-            }
+            int dw = window.drawableWidth(), dh = window.drawableHeight();
+            renderer.DrawFrame(dw, dh);
+            renderer.Present(dw, dh);
             window.SwapBuffers();
+            if (engine::Input::GetKeyDown(engine::KeyCode::F12)) SaveScreenshot(renderer, dataDir);
+            if (engine::Input::GetKeyDown(engine::KeyCode::F5)) EnterFirstMap(e);
             // Without vertical sync, keep to the target frame rate the game asked for.
-            if (int fps = engine::Application::targetFrameRate(); fps > 0 && appliedSync == 0) {
+            if (int fps = engine::Application::targetFrameRate(); fps > 0 && vsync == 0) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 std::this_thread::sleep_until(next);
             }
         }
-    } catch (const engine::WindowError& e) {
-        std::fprintf(stderr, "rutmark: %s\n", e.what());
+    } catch (const engine::WindowError& ex) {
+        std::fprintf(stderr, "rutmark: %s\n", ex.what());
+        status = 2;
+    } catch (const engine::GlError& ex) {
+        std::fprintf(stderr, "rutmark: %s\n", ex.what());
+        status = 2;
+    } catch (const engine::FontError& ex) {
+        std::fprintf(stderr, "rutmark: %s\n", ex.what());
         status = 2;
     }
     engine::PlayerPrefs::Close();

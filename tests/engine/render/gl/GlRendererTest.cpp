@@ -1,0 +1,320 @@
+// The OpenGL backend on a real context (Mesa under a private Xvfb): scenes built in code, drawn, and
+// their pixels read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/core/Application.h"
+#include "engine/core/LayerMask.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlShaders.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/Widgets.h"
+#include "engine/window/Window.h"
+#include "support/EngineFixture.h"
+#include "support/VirtualDisplay.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+class GlRendererTest : public testsupport::EngineTest {
+protected:
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    Camera* cam = nullptr;
+
+    void SetUp() override {
+        REQUIRE_VIRTUAL_DISPLAY();
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.hidden = true;
+        o.vsync = false;
+        window = std::make_unique<Window>(o);
+        renderer = std::make_unique<GlRenderer>();
+        Screen::SetSize(kW, kH);
+        QualitySettings::Reset();
+        RenderSettings::Reset();
+        auto* g = GameObject::Create("Main Camera");
+        g->tag = "MainCamera";
+        g->transform()->SetPosition({0, 0, -5});
+        cam = g->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color(0, 0, 1, 1);
+        cam->cullingMask = ~(1 << LayerMask::NameToLayer("UI"));
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+        QualitySettings::Reset();
+        RenderSettings::Reset();
+    }
+
+    std::shared_ptr<Texture2D> Draw(int w = kW, int h = kH) {
+        Frames(1);
+        renderer->DrawFrame(w, h);
+        return renderer->ReadFrame();
+    }
+    // The pixel at a fraction of the picture (0, 0 bottom left).
+    static Color32 At(const Texture2D& t, float fx, float fy) {
+        return t.GetPixel32(std::min(t.width() - 1, int(fx * float(t.width()))), std::min(t.height() - 1, int(fy * float(t.height()))));
+    }
+    static bool Near(Color32 c, int r, int g, int b, int tol = 12) {
+        return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
+    }
+    static std::string Str(Color32 c) {
+        return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    }
+    static MaterialPtr Mat(const std::string& shader, Color c) {
+        auto m = std::make_shared<Material>(shader);
+        m->SetColor(c);
+        return m;
+    }
+    GameObject* Box(Vector3 pos, Vector3 size, MaterialPtr mat, MeshPtr mesh = Mesh::Cube()) {
+        auto* g = GameObject::Create("Box");
+        g->transform()->SetPosition(pos);
+        g->transform()->SetLocalScale(size);
+        g->AddComponent<MeshFilter>()->SetSharedMesh(std::move(mesh));
+        g->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(mat));
+        return g;
+    }
+    Light* Sun(Vector3 euler, LightShadows shadows = LightShadows::Hard) {
+        auto* g = GameObject::Create("Sun");
+        g->transform()->SetEulerAngles(euler);
+        auto* l = g->AddComponent<Light>();
+        l->shadows = shadows;
+        return l;
+    }
+};
+
+TEST_F(GlRendererTest, DrawsMeshesAndWidgetsWhereTheyAre) {
+    Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::red()));
+    auto* ui = CreateUIRoot();
+    // A green block at the top-left corner of the 720-unit-high UI, and a white title.
+    auto* corner = AddUIChild(ui, "Corner");
+    corner->transform()->SetLocalPosition({-640, 360, 0});  // 320 x 180 shows 1280 x 720 virtual pixels
+    auto* s = corner->AddComponent<UISprite>();
+    s->pivot = UIPivot::TopLeft;
+    s->SetDimensions(160, 160);
+    s->color = Color::green();
+    auto* title = AddUIChild(ui, "Title");
+    title->transform()->SetLocalPosition({0, -250, 0});
+    auto* label = title->AddComponent<UILabel>();
+    label->SetText("RUTMARK");
+    label->fontSize = 80;
+    label->SetDimensions(800, 100);
+
+    auto pic = Draw();
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width(), kW);
+    EXPECT_TRUE(Near(At(*pic, 0.5f, 0.5f), 255, 0, 0)) << Str(At(*pic, 0.5f, 0.5f));
+    EXPECT_TRUE(Near(At(*pic, 0.95f, 0.5f), 0, 0, 255)) << Str(At(*pic, 0.95f, 0.5f));
+    EXPECT_TRUE(Near(At(*pic, 0.3f, 0.95f), 0, 0, 255));
+    EXPECT_TRUE(Near(At(*pic, 0.02f, 0.97f), 0, 255, 0)) << Str(At(*pic, 0.02f, 0.97f));
+    // The title's letters: white and blended edges on the blue below the cube.
+    int white = 0;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            Color32 c = pic->GetPixel32(x, y);
+            colours.insert(std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b);
+            if (y < kH / 4 && c.r > 200 && c.g > 200 && c.b > 200) ++white;
+        }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_GE(renderer->stats().drawCalls, 3);
+    EXPECT_EQ(renderer->stats().widgets, 2);
+    EXPECT_EQ(renderer->stats().glyphs, 7);
+}
+
+TEST_F(GlRendererTest, ShadowsFollowTheQualitySettings) {
+    cam->transform()->SetPosition({0, 10, 0});
+    cam->transform()->SetEulerAngles({90, 0, 0});  // straight down, +z up the picture
+    Box({0, -0.5f, 0}, {20, 1, 20}, Mat("Standard", Color::white()));
+    Box({0, 2, 0}, {1, 1, 1}, Mat("Standard", Color::white()));
+    Sun({60, 0, 0});  // down and towards +z: the shadow falls up the picture from the box
+    auto shadowAt = [&](ShadowQuality q) {
+        QualitySettings::SetShadows(q);
+        auto pic = Draw();
+        Vector3 inShadow = cam->WorldToViewportPoint({0, 0, 1.2f});
+        Vector3 inSun = cam->WorldToViewportPoint({0, 0, -2.5f});
+        int a = At(*pic, inShadow.x, inShadow.y).g, b = At(*pic, inSun.x, inSun.y).g;
+        return std::pair<int, int>(a, b);
+    };
+    auto [shaded, lit] = shadowAt(ShadowQuality::All);
+    EXPECT_LT(shaded, lit - 40) << shaded << " vs " << lit;
+    auto [off, litOff] = shadowAt(ShadowQuality::Disable);
+    EXPECT_NEAR(off, litOff, 3);
+    // No distance, no shadows.
+    QualitySettings::SetShadowDistance(0);
+    auto [none, litNone] = shadowAt(ShadowQuality::All);
+    EXPECT_NEAR(none, litNone, 3);
+}
+
+TEST_F(GlRendererTest, TheGamesMaterialPropertiesShow) {
+    auto decal = std::make_shared<Texture2D>(4, 4);
+    decal->Fill(Color32(0, 0, 255, 255));
+    decal->Apply();
+    struct Case {
+        const char* what;
+        std::function<void(Material&)> set;
+        int r, g, b;
+    } cases[] = {
+        {"plain", [](Material&) {}, 255, 255, 255},
+        {"colour", [](Material& m) { m.SetColor(Color(1, 0.5f, 0)); }, 255, 128, 0},
+        {"body paint", [](Material& m) { m.SetColor("_1DecalColor", Color(0, 1, 0)); }, 0, 255, 0},
+        {"decal layer", [&](Material& m) { m.SetTexture("_2Decal", decal); }, 0, 0, 255},
+        {"dirt", [](Material& m) {
+             m.SetColor("_DirtColor", Color(0.4f, 0.3f, 0.2f));
+             m.SetFloat("_DirtIntensity", 1);
+         }, 102, 77, 51},
+        {"mud", [](Material& m) {
+             m.SetColor("_DirtColor", Color(0.2f, 0.15f, 0.1f));
+             m.SetFloat("_MudIntensity", 1);
+         }, 51, 38, 26},
+    };
+    auto mat = std::make_shared<Material>("Unlit/Texture");
+    Box({0, 0, 0}, {2, 2, 2}, mat);
+    for (const Case& c : cases) {
+        auto m = std::make_shared<Material>("Unlit/Texture");
+        c.set(*m);
+        GameObject::Find("Box")->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+        auto pic = Draw();
+        EXPECT_TRUE(Near(At(*pic, 0.5f, 0.5f), c.r, c.g, c.b)) << c.what << ": " << Str(At(*pic, 0.5f, 0.5f));
+    }
+}
+
+TEST_F(GlRendererTest, MetalAndGlossChangeTheLitLook) {
+    Sun({20, 0, 0}, LightShadows::None);  // from behind the camera
+    auto* box = Box({0, 0, 0}, {2, 2, 2}, Mat("Standard", Color(0.8f, 0.2f, 0.2f)));
+    auto look = [&](float metallic, float gloss) {
+        auto m = Mat("Standard", Color(0.8f, 0.2f, 0.2f));
+        m->SetFloat("_Metallic", metallic);
+        m->SetFloat("_Glossiness", gloss);
+        box->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return At(*Draw(), 0.5f, 0.5f);
+    };
+    Color32 matte = look(0, 0), metal = look(1, 0), glossy = look(0, 1);
+    EXPECT_LT(metal.r + metal.g + metal.b, matte.r + matte.g + matte.b - 60) << Str(matte) << Str(metal);
+    EXPECT_NE(Str(glossy), Str(matte));
+}
+
+TEST_F(GlRendererTest, AnyFrameSizeKeepsTheView) {
+    Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::red()));
+    for (auto [w, h] : {std::pair{333, 197}, std::pair{64, 400}, std::pair{1, 1}}) {
+        auto pic = Draw(w, h);
+        ASSERT_EQ(pic->width(), w);
+        ASSERT_EQ(pic->height(), h);
+        EXPECT_TRUE(Near(At(*pic, 0.5f, 0.5f), 255, 0, 0)) << w << "x" << h;
+    }
+    // A camera drawing into part of the frame leaves the rest black.
+    cam->rect = ViewportRect{0.5f, 0, 0.5f, 1};
+    auto pic = Draw();
+    EXPECT_TRUE(Near(At(*pic, 0.1f, 0.5f), 0, 0, 0));
+    EXPECT_TRUE(Near(At(*pic, 0.9f, 0.9f), 0, 0, 255));
+    EXPECT_TRUE(Near(At(*pic, 0.75f, 0.5f), 255, 0, 0));
+}
+
+TEST_F(GlRendererTest, ACameraDrawsIntoATextureOthersShow) {
+    // A second camera looks at a green box far away and draws into a texture; the main camera shows
+    // that texture on a quad.
+    Box({100, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::green()));
+    auto* g = GameObject::Create("Mirror Camera");
+    g->transform()->SetPosition({100, 0, -2});
+    auto* mirror = g->AddComponent<Camera>();
+    mirror->clearFlags = CameraClearFlags::SolidColor;
+    mirror->backgroundColor = Color::green();
+    mirror->targetTexture = std::make_shared<RenderTexture>(64, 64);
+    auto m = std::make_shared<Material>("Unlit/Texture");
+    m->SetMainTexture(mirror->targetTexture);
+    auto* screen = Box({0, 0, 0}, {2, 2, 1}, m, Mesh::Quad());
+    (void)screen;
+    auto pic = Draw();
+    EXPECT_TRUE(Near(At(*pic, 0.5f, 0.5f), 0, 255, 0)) << Str(At(*pic, 0.5f, 0.5f));
+}
+
+TEST_F(GlRendererTest, ParticlesLinesAndChangedMeshes) {
+    auto* smoke = GameObject::Create("Smoke");
+    auto* ps = smoke->AddComponent<ParticleSystem>();
+    ps->main().startSpeed = 0;
+    ps->main().startSize = 1.5f;
+    ps->main().startLifetime = 100;
+    ps->main().startColor = Color(1, 1, 0, 1);
+    ps->main().playOnAwake = false;
+    ps->material = Mat("Particles/Standard Unlit", Color::white());
+    ps->Emit(20);
+
+    auto* cable = GameObject::Create("Cable");
+    auto* line = cable->AddComponent<LineRenderer>();
+    line->SetPositions({{-3, -1, 0}, {3, -1, 0}});
+    line->startWidth = line->endWidth = 0.3f;
+    line->startColor = line->endColor = Color::magenta();
+    line->SetSharedMaterial(Mat("Unlit/Color", Color::white()));
+
+    auto mesh = std::make_shared<Mesh>(*Mesh::Quad());
+    mesh->SetColors(std::vector<Color32>(4, Color32(255, 255, 255, 255)));
+    Box({0, 1.2f, 0}, {1, 0.5f, 1}, Mat("Unlit/Color", Color::white()), mesh);
+
+    auto pic = Draw();
+    Color32 centre = At(*pic, 0.5f, 0.5f);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_GT(centre.g, 200);
+    EXPECT_LT(centre.b, 100) << Str(centre);  // the yellow puff over the blue
+    Vector3 onLine = cam->WorldToViewportPoint({2, -1, 0});
+    EXPECT_TRUE(Near(At(*pic, onLine.x, onLine.y), 255, 0, 255)) << Str(At(*pic, onLine.x, onLine.y));
+    Vector3 onQuad = cam->WorldToViewportPoint({0, 1.2f, 0});
+    EXPECT_TRUE(Near(At(*pic, onQuad.x, onQuad.y), 255, 255, 255));
+    EXPECT_EQ(renderer->stats().particles, 20);
+
+    // New vertex colours reach the screen.
+    mesh->SetColors(std::vector<Color32>(4, Color32(0, 255, 255, 255)));
+    pic = Draw();
+    EXPECT_TRUE(Near(At(*pic, onQuad.x, onQuad.y), 0, 255, 255)) << Str(At(*pic, onQuad.x, onQuad.y));
+}
+
+TEST_F(GlRendererTest, FlaresShineUnlessSomethingHidesTheLamp) {
+    auto lamp = [&](Vector3 pos) {
+        auto* g = GameObject::Create("Lamp");
+        g->transform()->SetPosition(pos);
+        auto* f = g->AddComponent<LensFlare>();
+        f->color = Color(1, 1, 1);
+        f->fadeSpeed = 0;  // at once
+        return f;
+    };
+    lamp({-1.5f, 0, 0});
+    lamp({1.5f, 0, 2});
+    Box({1.5f, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::black()));  // in front of the second lamp
+    Draw();
+    auto pic = Draw();  // the occlusion answer arrives a frame later
+    Vector3 free = cam->WorldToViewportPoint({-1.5f, 0, 0});
+    Vector3 hidden = cam->WorldToViewportPoint({1.5f, 0, 2});
+    Color32 a = At(*pic, free.x, free.y), b = At(*pic, hidden.x, hidden.y);
+    EXPECT_GT(a.r, 200) << Str(a);
+    EXPECT_LT(b.r, 40) << Str(b);
+    EXPECT_EQ(renderer->stats().flares, 1);
+}
+
+TEST_F(GlRendererTest, AShaderThatDoesNotCompileIsAClearError) {
+    try {
+        GlProgram p("broken", glsl::kUiVertex, "#version 330 core\nvoid main() { nonsense; }\n");
+        FAIL();
+    } catch (const GlError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("shader 'broken'"), std::string::npos) << what;
+        EXPECT_NE(what.find("fragment stage"), std::string::npos) << what;
+        EXPECT_NE(what.find("does not compile"), std::string::npos) << what;
+    }
+}
+
+}  // namespace
