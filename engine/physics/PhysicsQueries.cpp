@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
@@ -90,6 +92,50 @@ struct OneSweep : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+
+// Bullet casts rays against convex shapes iteratively, which misses or lands centimetres off on boxes
+// the size of a map. Boxes get an exact slab test; other convex shapes use the GJK cast.
+void RayTestShape(const btTransform& fromT, const btTransform& toT, btCollisionObject* owner,
+                  const btCollisionShape* shape, const btTransform& T, OneRay& cb) {
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        btCollisionWorld::rayTestSingle(fromT, toT, owner, shape, T, cb);
+        return;
+    }
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform inv = T.inverse();
+    const btVector3 a = inv * fromT.getOrigin(), b = inv * toT.getOrigin();
+    const btVector3 d = b - a;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return;
+            continue;
+        }
+        btScalar t1 = (-half[i] - a[i]) / d[i], t2 = (half[i] - a[i]) / d[i];
+        btScalar face = -1;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            face = 1;
+        }
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+            sign = face;
+        }
+        leave = std::min(leave, t2);
+        if (enter > leave) return;
+    }
+    // A ray that starts inside the box does not hit it.
+    if (axis < 0 || enter >= cb.m_closestHitFraction) return;
+    btVector3 localNormal(0, 0, 0);
+    localNormal[axis] = sign;
+    btCollisionWorld::LocalRayResult r(owner, nullptr, T.getBasis() * localNormal, enter);
+    cb.addSingleResult(r, true);
+}
+
 }  // namespace
 
 namespace {
@@ -162,7 +208,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, Que
             OneRay cb;
             cb.shapeTransform = &T;
             cb.m_closestHitFraction = best;
-            btCollisionWorld::rayTestSingle(fromT, toT, owner, c->state_->shape.get(), T, cb);
+            RayTestShape(fromT, toT, owner, c->state_->shape.get(), T, cb);
             if (cb.hasHit() && cb.m_closestHitFraction < best) {
                 best = cb.m_closestHitFraction;
                 bestCollider = c;
@@ -213,7 +259,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
                 continue;
             OneRay cb;
             cb.shapeTransform = &T;
-            btCollisionWorld::rayTestSingle(fromT, toT, owner, c->state_->shape.get(), T, cb);
+            RayTestShape(fromT, toT, owner, c->state_->shape.get(), T, cb);
             if (!cb.hasHit()) continue;
             float distance = t0 + float(cb.m_closestHitFraction) * (t1 - t0);
             Vector3 point = ray.origin + dir * distance;
@@ -351,7 +397,7 @@ bool PhysicsWorld::RaycastCollider(const Collider& c, const Ray& ray, float maxD
     btTransform toT(btQuaternion::getIdentity(), ToBt(ray.origin + dir * t1));
     OneRay cb;
     cb.shapeTransform = &T;
-    btCollisionWorld::rayTestSingle(fromT, toT, owner, st.shape.get(), T, cb);
+    RayTestShape(fromT, toT, owner, st.shape.get(), T, cb);
     if (!cb.hasHit()) return false;
     if (hit) {
         float distance = t0 + float(cb.m_closestHitFraction) * (t1 - t0);

@@ -203,3 +203,29 @@ TEST_F(PhysicsTest, ABrokenMeshIsRefusedWithAnError) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+// A ground slab the size of a map: every ray straight down lands on its top face, exactly.
+TEST_F(PhysicsTest, RaysOntoALargeBoxHitItsFaceExactly) {
+    GameObject* slab = Box("slab", {0, -1, 0}, {400, 2, 3400});
+    int misses = 0;
+    float worst = 0;
+    for (int i = 0; i < 130; ++i) {
+        float x = -190.0f + 380.0f * float(i % 13) / 12.0f;
+        float z = -1650.0f + 3300.0f * float(i / 13) / 9.0f;
+        RaycastHit hit;
+        if (!Physics::Raycast(Vector3(x, 1.5f, z), Vector3(0, -1, 0), hit, 3.0f)) {
+            ++misses;
+            continue;
+        }
+        EXPECT_EQ(hit.collider, slab->GetComponent<Collider>());
+        worst = std::max(worst, std::fabs(hit.point.y));
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_LT(worst, 1e-3f);
+}
+
+}  // namespace
+}  // namespace physicstest
