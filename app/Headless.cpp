@@ -16,6 +16,7 @@
 #include "engine/headless/Scenario.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/controls/DrivingBot.h"
 
 namespace app {
 
@@ -28,12 +29,13 @@ struct Options {
     std::string dataDir;
     std::uint32_t seed = 0;
     double fps = 60;
+    bool bot = false;
 };
 
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "rutmark: %s\nusage: rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] "
-                 "[--data-dir DIR] [--seed N] [--fps N]\n",
+                 "[--data-dir DIR] [--seed N] [--fps N] [--bot]\n",
                  why.c_str());
     return 2;
 }
@@ -58,6 +60,10 @@ int RunHeadless(const std::vector<std::string>& args) {
         std::string v;
         double d;
         if (a == "--headless") continue;
+        if (a == "--bot") {
+            o.bot = true;
+            continue;
+        }
         if (a == "--scene") {
             if (!value(o.scene)) return Usage("--scene needs a name");
         } else if (a == "--seconds") {
@@ -133,6 +139,7 @@ int RunHeadless(const std::vector<std::string>& args) {
                 std::printf("%sscene %s\n", stamp().c_str(), next.c_str());
             });
 
+        if (o.bot) DrivingBot::Spawn();
         e.LoadSceneAsync(first, true);
         while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {
             if (scenario && !scenario->RunDue(e)) {

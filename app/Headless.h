@@ -4,9 +4,10 @@
 
 namespace app {
 // rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] [--data-dir DIR] [--seed N] [--fps N]
+//   [--bot]: the driving bot drives the scene's car.
 int RunHeadless(const std::vector<std::string>& args);
-// rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH]: the game in a window (headless
-// when there is no display).
+// rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH] [--bot]: the game in a window
+// (headless when there is no display).
 int RunWindow(const std::vector<std::string>& args);
 // rutmark --screenshot FILE [--scene NAME] [--seconds S] [--size WxH] [--data-dir DIR] [--seed N]: a PNG
 // of a scene's frame after S seconds on the simulated clock (needs a display, such as Xvfb).

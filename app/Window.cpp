@@ -21,6 +21,7 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Text.h"
 #include "engine/window/Window.h"
+#include "game/controls/DrivingBot.h"
 #include "game/flow/SCENES.h"
 
 namespace app {
@@ -28,7 +29,8 @@ namespace app {
 namespace {
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr, "rutmark: %s\nusage: rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH]\n",
+    std::fprintf(stderr,
+                 "rutmark: %s\nusage: rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH] [--bot]\n",
                  why.c_str());
     return 2;
 }
@@ -67,10 +69,13 @@ int RunWindow(const std::vector<std::string>& args) {
     std::string scene, dataDir;
     std::uint32_t seed = 0;
     int width = 1280, height = 720;
+    bool bot = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
-        if (a == "--scene" && hasValue) {
+        if (a == "--bot") {
+            bot = true;
+        } else if (a == "--scene" && hasValue) {
             scene = args[++i];
         } else if (a == "--data-dir" && hasValue) {
             dataDir = args[++i];
@@ -92,6 +97,7 @@ int RunWindow(const std::vector<std::string>& args) {
         if (!scene.empty()) headless.insert(headless.end(), {"--scene", scene});
         if (!dataDir.empty()) headless.insert(headless.end(), {"--data-dir", dataDir});
         if (seed) headless.insert(headless.end(), {"--seed", std::to_string(seed)});
+        if (bot) headless.push_back("--bot");
         return RunHeadless(headless);
     }
 
@@ -120,6 +126,7 @@ int RunWindow(const std::vector<std::string>& args) {
         engine::Engine e(eo);
         engine::GlRenderer renderer;
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
+        if (bot) DrivingBot::Spawn();
         e.LoadSceneAsync(scene, true);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();

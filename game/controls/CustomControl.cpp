@@ -10,7 +10,9 @@
 
 using namespace engine;
 
-bool StoredControlPosition::Has(const std::string& key) { return GamePrefs::GetInt(key, 0) != 0; }
+bool StoredControlPosition::Has(const std::string& key) {
+    return GamePrefs::GetInt(key, 0) != 0;
+}
 
 Vector3 StoredControlPosition::Read(const std::string& key) {
     return {GamePrefs::GetFloat(key + "x", 0), GamePrefs::GetFloat(key + "y", 0), 0};
@@ -22,7 +24,9 @@ void StoredControlPosition::Write(const std::string& key, const Vector3& p) {
     GamePrefs::SetFloat(key + "y", p.y);
 }
 
-void StoredControlPosition::Clear(const std::string& key) { GamePrefs::SetInt(key, 0); }
+void StoredControlPosition::Clear(const std::string& key) {
+    GamePrefs::SetInt(key, 0);
+}
 
 namespace {
 // Places a control at its stored local position; its anchor would put it back every frame.
@@ -38,7 +42,9 @@ void SetShown(GameObject* g, bool shown) {
 
 // ---------------------------------------------------------------- setup items
 
-void CustomControlDragItem::SavePositions() { StoredControlPosition::Write(Key, transform()->localPosition()); }
+void CustomControlDragItem::SavePositions() {
+    StoredControlPosition::Write(Key, transform()->localPosition());
+}
 
 void CustomControlDragItem::ResetDefault() {
     StoredControlPosition::Clear(Key);
@@ -46,7 +52,9 @@ void CustomControlDragItem::ResetDefault() {
     if (enDefPos) transform()->SetLocalPosition(DefPos);
 }
 
-void CustomControlDragItem::SetCustomPos() { PlaceAt(this, AnchorItem, Key); }
+void CustomControlDragItem::SetCustomPos() {
+    PlaceAt(this, AnchorItem, Key);
+}
 
 void CustomControlDragItem::OnDragStart() {
     if (AnchorItem) AnchorItem->SetEnabled(false);
@@ -92,7 +100,9 @@ void ReadCustomControl::ExternalStart() {
     if (StoredControlPosition::Has(Key)) Invoke("SetCustomPos", 0.3f, &ReadCustomControl::SetCustomPos);
 }
 
-void ReadCustomControl::SetCustomPos() { PlaceAt(this, GetComponent<UIAnchor>(), Key); }
+void ReadCustomControl::SetCustomPos() {
+    PlaceAt(this, GetComponent<UIAnchor>(), Key);
+}
 
 // ---------------------------------------------------------------- opening and closing
 

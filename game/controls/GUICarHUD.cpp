@@ -31,4 +31,6 @@ void GUICarHUD::RPM(int value) {
     RpmSlide->color = RpmSlide->fillAmount() >= 0.75f ? MaxRPMColor : NormRPMColor;
 }
 
-float GUICarHUD::SlideData() const { return RpmSlide ? RpmSlide->fillAmount() : 0.0f; }
+float GUICarHUD::SlideData() const {
+    return RpmSlide ? RpmSlide->fillAmount() : 0.0f;
+}

@@ -17,7 +17,9 @@ void SetShown(Component* c, bool shown) {
 }
 }  // namespace
 
-void InputAPI::OnEnable() { Invoke("GetSetting", 0.25f, &InputAPI::GetSetting); }
+void InputAPI::OnEnable() {
+    Invoke("GetSetting", 0.25f, &InputAPI::GetSetting);
+}
 
 float InputAPI::SteeringInput() const {
     if (!gameSetting) return 0;
@@ -38,7 +40,9 @@ float InputAPI::GasOutput() const {
     return GPedal ? GPedal->ValueOutput : 0.0f;
 }
 
-bool InputAPI::HandBrake() const { return HandBrakePdl && HandBrakePdl->status; }
+bool InputAPI::HandBrake() const {
+    return HandBrakePdl && HandBrakePdl->status;
+}
 
 void InputAPI::GetSetting() {
     if (!MiniSettingPanel::Instance) return;

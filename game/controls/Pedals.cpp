@@ -30,7 +30,9 @@ void PedalButton::OnDisable() {
     Tint(pressObj, Color::white());
 }
 
-float SlidePedalButton::ValueOutput() const { return gazSlide ? gazSlide->value() : 0.0f; }
+float SlidePedalButton::ValueOutput() const {
+    return gazSlide ? gazSlide->value() : 0.0f;
+}
 
 void SlidePedalButton::OnPress(bool isPressed) {
     if (!isPressed) ResetSlider();
@@ -60,4 +62,6 @@ void HandBrakePedal::OnClick() {
     status = !status;
 }
 
-void HandBrakePedal::OnPress(bool isPressed) { Tint(pressObj, isPressed ? Color(pressColor) : Color::white()); }
+void HandBrakePedal::OnPress(bool isPressed) {
+    Tint(pressObj, isPressed ? Color(pressColor) : Color::white());
+}

@@ -98,7 +98,8 @@ void SteeringWheel_V1::TouchTest() {
                 touchOut = true;
             }
         }
-        if ((touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) && touch.fingerId == TouchID)
+        if ((touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) &&
+            touch.fingerId == TouchID)
             touchOut = true;
     }
 }

@@ -66,7 +66,9 @@ class LayoutTest : public uitest::UITest {
         return setup->tempGUI.get();
     }
     static Vector3 Local(GameObject* g) { return g->transform()->localPosition(); }
-    static GameObject* Child(GameObject* g, const char* name) { return g->transform()->Find(name)->gameObject(); }
+    static GameObject* Child(GameObject* g, const char* name) {
+        return g->transform()->Find(name)->gameObject();
+    }
 
     void Drag(Vector2 from, Vector2 by) {
         e.input().TouchBegin(5, from);
@@ -105,7 +107,8 @@ TEST_F(LayoutTest, TheSetupScreenShowsTheControlsOfTheStoredSettings) {
         ASSERT_NE(screen, nullptr);
         std::vector<std::string> shown;
         for (std::size_t i = 0; i < screen->transform()->childCount(); ++i)
-            if (GameObject* g = screen->transform()->GetChild(i)->gameObject(); g->activeSelf() && g->name != "Camera")
+            if (GameObject* g = screen->transform()->GetChild(i)->gameObject();
+                g->activeSelf() && g->name != "Camera")
                 shown.push_back(g->name);
         EXPECT_EQ(shown, c.shown);
         screen->GetComponent<CustomControlManager>()->Exit();

@@ -217,7 +217,8 @@ TEST_F(FacadeTest, HudTextsAndTheRpmBar) {
     hud->RpmSlide->type = UISprite::Type::Filled;
     EXPECT_EQ(GUICarHUD::Instance.get(), hud);
 
-    const std::pair<float, const char*> speeds[] = {{0, "000"}, {7.4f, "007"}, {99.6f, "100"}, {123.4f, "123"}};
+    const std::pair<float, const char*> speeds[] = {
+        {0, "000"}, {7.4f, "007"}, {99.6f, "100"}, {123.4f, "123"}};
     for (auto [kmh, text] : speeds) {
         hud->SPEED(kmh);
         EXPECT_EQ(hud->SpeedLB->text(), text) << kmh;
@@ -236,8 +237,11 @@ TEST_F(FacadeTest, HudTextsAndTheRpmBar) {
         float fill;
         Color32 color;
     };
-    const Rpm rpms[] = {{6000, 900, 0.15f, norm}, {6000, 4499, 4499.0f / 6000, norm}, {6000, 4500, 0.75f, max},
-                        {1700, 1275, 0.75f, max}, {5000, 6200, 1, max}};
+    const Rpm rpms[] = {{6000, 900, 0.15f, norm},
+                        {6000, 4499, 4499.0f / 6000, norm},
+                        {6000, 4500, 0.75f, max},
+                        {1700, 1275, 0.75f, max},
+                        {5000, 6200, 1, max}};
     for (const Rpm& r : rpms) {
         SCOPED_TRACE(testing::Message() << r.rpm << " of " << r.maxRpm);
         hud->MaxRpm(r.maxRpm);

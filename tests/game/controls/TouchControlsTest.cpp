@@ -123,7 +123,8 @@ TEST_F(WheelTest, LettingGoReturnsToCentreFrameByFrame) {
             EXPECT_FLOAT_EQ(wheel->difAngle, c.frames[i] / 360) << "frame " << i + 1;
             EXPECT_EQ(wheel->touchOut, int(i) + 1 < c.frameCentred) << "frame " << i + 1;
         }
-        EXPECT_TRUE(Quaternion::Approximately(image->transform()->localRotation(), Quaternion::identity(), 0.01f));
+        EXPECT_TRUE(
+            Quaternion::Approximately(image->transform()->localRotation(), Quaternion::identity(), 0.01f));
     }
 }
 
@@ -217,7 +218,7 @@ TEST_F(PedalTest, SlideAcceleratorFallsBackToZero) {
     auto* acc = thumb->AddComponent<AcOnPress>();
     e.EndConstruction();
     Frames(1);
-    EXPECT_EQ(acc->slider.get(), slider);  // taken from the parent
+    EXPECT_EQ(acc->slider.get(), slider);      // taken from the parent
     EXPECT_FLOAT_EQ(slide->ValueOutput(), 0);  // enabled: at 0
 
     e.input().TouchBegin(1, At(500, 75));  // three quarters up the track

@@ -1,0 +1,257 @@
+#include "game/controls/DrivingBot.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/vehicle/VehicleController.h"
+#include "game/controls/CustomInput.h"
+
+using namespace engine;
+
+namespace {
+// After a respawn the car is held and released again; give it a moment.
+constexpr float kSettleSeconds = 1.5f;
+// A car whose up axis points this little upwards lies on its side or roof.
+constexpr float kUpsideDownUp = 0.3f;
+constexpr float kUpsideDownSeconds = 2.0f;
+// A jump this long between frames is a respawn, not driving.
+constexpr float kTeleport = 20;
+
+float Flat(const Vector3& a, const Vector3& b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+std::string Metres(float m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", m);
+    return buf;
+}
+}  // namespace
+
+BotRoute* BotRoute::Current() {
+    for (BotRoute* r : FindObjectsOfType<BotRoute>())
+        if (!r->waypoints.empty()) return r;
+    return nullptr;
+}
+
+GameObject* DrivingBot::Spawn() {
+    GameObject* g = GameObject::Create("DrivingBot");
+    g->AddComponent<DrivingBot>();
+    DontDestroyOnLoad(g);
+    return g;
+}
+
+VehicleController* DrivingBot::car() const { return car_.get(); }
+
+void DrivingBot::Log(const std::string& line) {
+    Debug::Log("bot: " + line);
+}
+
+VehicleController* DrivingBot::FindCar() const {
+    for (CustomInput* input : FindObjectsOfType<CustomInput>())
+        if (!input->isGarage)
+            if (auto* vc = input->GetComponent<VehicleController>()) return vc;
+    return nullptr;
+}
+
+void DrivingBot::TakeCar(VehicleController* car) {
+    car_ = car;
+    mode_ = Mode::Drive;
+    modeTime_ = checkTime_ = upsideDownTime_ = 0;
+    stuckInRow_ = 0;
+    if (!car) return;
+    home_ = lastPos_ = checkPos_ = car->transform()->position();
+    BotRoute* route = BotRoute::Current();
+    haveRoute_ = route != nullptr;
+    if (haveRoute_) {
+        NearestWaypoint(home_);
+        Log("driving " + car->gameObject()->name + " along " + std::to_string(route->waypoints.size()) +
+            " waypoints");
+    } else {
+        NextTarget();
+        Log("driving " + car->gameObject()->name + ", wandering within " + Metres(wanderRadius) +
+            " m of where it started");
+    }
+}
+
+void DrivingBot::NearestWaypoint(const Vector3& from) {
+    BotRoute* route = BotRoute::Current();
+    if (!route) return;
+    waypoint_ = 0;
+    for (int i = 1; i < int(route->waypoints.size()); ++i)
+        if (Flat(route->waypoints[std::size_t(i)], from) <
+            Flat(route->waypoints[std::size_t(waypoint_)], from))
+            waypoint_ = i;
+}
+
+Vector3 DrivingBot::Target() {
+    if (haveRoute_) {
+        BotRoute* route = BotRoute::Current();
+        if (route && !route->waypoints.empty()) {
+            waypoint_ %= int(route->waypoints.size());
+            return route->waypoints[std::size_t(waypoint_)];
+        }
+        haveRoute_ = false;
+        NextTarget();
+    }
+    return wanderTarget_;
+}
+
+void DrivingBot::NextTarget() {
+    if (haveRoute_) {
+        if (BotRoute* route = BotRoute::Current()) {
+            waypoint_ = (waypoint_ + 1) % int(route->waypoints.size());
+            return;
+        }
+        haveRoute_ = false;
+    }
+    Vector2 p = Random::insideUnitCircle() * wanderRadius;
+    wanderTarget_ = home_ + Vector3(p.x, 0, p.y);
+}
+
+void DrivingBot::Feed(float horizontal, float vertical) {
+    InputSystem& in = Engine::Current().input();
+    in.SetAxis("Horizontal", horizontal);
+    in.SetAxis("Vertical", vertical);
+}
+
+void DrivingBot::Respawn(const std::string& why) {
+    Engine::Current().input().KeyDown(KeyCode::R);
+    pressedR_ = true;
+    ++respawns_;
+    Log("respawn (" + why + ")");
+    mode_ = Mode::Respawned;
+    modeTime_ = 0;
+    stuckInRow_ = 0;
+    upsideDownTime_ = 0;
+    Feed(0, 0);
+}
+
+void DrivingBot::Update() {
+    float dt = Time::deltaTime();
+    if (pressedR_) {
+        Engine::Current().input().KeyUp(KeyCode::R);
+        pressedR_ = false;
+    }
+    VehicleController* car = FindCar();
+    if (car != car_.get()) TakeCar(car);
+    if (!car) return;
+
+    Vector3 pos = car->transform()->position();
+    float step = Flat(pos, lastPos_);
+    if (step < kTeleport) distance_ += step;
+    lastPos_ = pos;
+
+    if (car->transform()->up().y < kUpsideDownUp) {
+        upsideDownTime_ += dt;
+        if (upsideDownTime_ > kUpsideDownSeconds && mode_ != Mode::Respawned) {
+            Respawn("on its side");
+            return;
+        }
+    } else {
+        upsideDownTime_ = 0;
+    }
+
+    modeTime_ += dt;
+    switch (mode_) {
+        case Mode::Respawned:
+            Feed(0, 0);
+            if (modeTime_ >= kSettleSeconds) {
+                mode_ = Mode::Drive;
+                checkTime_ = 0;
+                checkPos_ = pos;
+                if (haveRoute_) NearestWaypoint(pos);
+            }
+            return;
+        case Mode::Reverse:
+            Feed(reverseSteer_, -1);
+            if (modeTime_ >= reverseSeconds) {
+                mode_ = Mode::Drive;
+                modeTime_ = 0;
+            }
+            CheckHeadway(dt);
+            return;
+        case Mode::Drive:
+            Drive(dt);
+            CheckHeadway(dt);
+            return;
+    }
+}
+
+void DrivingBot::Drive(float /*dt*/) {
+    VehicleController& car = *car_;
+    Transform* t = car.transform();
+    float radius = haveRoute_ && BotRoute::Current() ? BotRoute::Current()->arriveRadius : 8.0f;
+    Vector3 target = Target();
+    if (Flat(t->position(), target) < radius) {
+        ++reached_;
+        if (haveRoute_)
+            Log("waypoint " + std::to_string(waypoint_ + 1) + " of " +
+                std::to_string(BotRoute::Current()->waypoints.size()));
+        NextTarget();
+        target = Target();
+    }
+    Vector3 local = t->InverseTransformPoint(target);
+    float angle = std::atan2(local.x, local.z) * Mathf::Rad2Deg;
+    float steer = Mathf::Clamp(angle / fullLockDegrees, -1.0f, 1.0f);
+    float wanted = Mathf::Lerp(cruiseKmh, cornerKmh, std::fabs(angle) / 70.0f);
+    float kmh = car.speedKmh();
+    float vertical;
+    if (kmh < wanted)
+        vertical = Mathf::Clamp(0.4f + (wanted - kmh) * 0.1f, 0.0f, 1.0f);
+    else if (kmh > wanted + 6)
+        vertical = -Mathf::Clamp((kmh - wanted) * 0.05f, 0.2f, 1.0f);
+    else
+        vertical = 0.2f;
+    reverseSteer_ = -steer;
+    Feed(steer, vertical);
+}
+
+void DrivingBot::CheckHeadway(float dt) {
+    VehicleController& car = *car_;
+    Vector3 pos = car.transform()->position();
+    // The engine starts a moment after the car appears; nothing to check before it runs.
+    if (!car.engine.isRunning()) {
+        checkTime_ = 0;
+        checkPos_ = pos;
+        return;
+    }
+    checkTime_ += dt;
+    if (checkTime_ < stuckSeconds) return;
+    float moved = Flat(pos, checkPos_);
+    checkTime_ = 0;
+    checkPos_ = pos;
+    if (moved >= stuckDistance) {
+        stuckInRow_ = 0;
+        return;
+    }
+    if (++stuckInRow_ == 1) {
+        Log("stuck, backing off");
+        mode_ = Mode::Reverse;
+        modeTime_ = 0;
+    } else {
+        Respawn("stuck");
+    }
+}
+
+void DrivingBot::OnDisable() {
+    if (Engine* e = Engine::TryCurrent()) {
+        e->input().ClearAxis("Horizontal");
+        e->input().ClearAxis("Vertical");
+    }
+}
+
+void DrivingBot::OnApplicationQuit() {
+    Log("drove " + Metres(distance_) + " m, " + std::to_string(reached_) + " waypoints, " +
+        std::to_string(respawns_) + " respawns");
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A driver for scenarios, soak runs and benchmarks. It drives the scene's car the way a player at a
+// desktop does: through the axes "Horizontal" and "Vertical" (as a game controller feeds them) and the
+// respawn key R. It follows the waypoints of the map's BotRoute in a loop, or wanders around where the
+// car started when the map lists none. When the car stops making headway it backs off once, then asks
+// for a respawn; a car on its roof is respawned at once.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+class GameObject;
+class VehicleController;
+}  // namespace engine
+
+// The map's route for the driving bot, in driving order.
+class BotRoute : public engine::Component {
+  public:
+    std::vector<engine::Vector3> waypoints;
+    // How close counts as reaching a waypoint, metres.
+    float arriveRadius = 8;
+
+    static BotRoute* Current();
+};
+
+class DrivingBot : public engine::Component {
+  public:
+    float cruiseKmh = 32;
+    float cornerKmh = 12;
+    // Steering angle (degrees off the car's heading) at which the wheel is full over.
+    float fullLockDegrees = 35;
+    // Wander targets lie this far around the car's first position, metres.
+    float wanderRadius = 120;
+    // Headway checked over this many seconds; less than stuckDistance metres is stuck.
+    float stuckSeconds = 4;
+    float stuckDistance = 1.5f;
+    float reverseSeconds = 2.5f;
+
+    // The bot as the runner starts it: one object that lives across scenes and drives whichever car
+    // the scene has.
+    static engine::GameObject* Spawn();
+
+    void Update() override;
+    void OnDisable() override;
+    void OnApplicationQuit() override;
+
+    // What it drove so far.
+    float distanceDriven() const { return distance_; }
+    int waypointsReached() const { return reached_; }
+    int respawns() const { return respawns_; }
+    engine::VehicleController* car() const;
+
+  private:
+    enum class Mode { Drive, Reverse, Respawned };
+    engine::VehicleController* FindCar() const;
+    void TakeCar(engine::VehicleController* car);
+    engine::Vector3 Target();
+    void NearestWaypoint(const engine::Vector3& from);
+    void NextTarget();
+    void Drive(float dt);
+    void CheckHeadway(float dt);
+    void Respawn(const std::string& why);
+    void Feed(float horizontal, float vertical);
+    static void Log(const std::string& line);
+
+    engine::Ref<engine::VehicleController> car_;
+    engine::Vector3 home_, lastPos_, checkPos_;
+    bool haveRoute_ = false;
+    int waypoint_ = 0;
+    engine::Vector3 wanderTarget_;
+    Mode mode_ = Mode::Drive;
+    float modeTime_ = 0;
+    float checkTime_ = 0;
+    float upsideDownTime_ = 0;
+    int stuckInRow_ = 0;
+    bool pressedR_ = false;
+    float distance_ = 0;
+    int reached_ = 0;
+    int respawns_ = 0;
+    float reverseSteer_ = 0;
+};

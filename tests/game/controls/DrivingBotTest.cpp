@@ -1,0 +1,105 @@
+// The driving bot on a real car: it laps a route, wanders without one, and recovers when stuck.
+#include <gtest/gtest.h>
+
+#include "content/testtrack/TestTrack.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/vehicle/VehicleController.h"
+#include "game/controls/CustomInput.h"
+#include "game/controls/DrivingBot.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// Counts the frames in which the respawn key went down.
+class RespawnKeyProbe : public Component {
+  public:
+    int presses = 0;
+    void Update() override {
+        if (Input::GetKeyDown(KeyCode::R)) ++presses;
+    }
+};
+
+class DrivingBotTest : public testsupport::EngineTest {
+  protected:
+    DrivingBotTest() {
+        content::BuildFlatGround(600);
+        probe = GameObject::Create("Probe")->AddComponent<RespawnKeyProbe>();
+    }
+    VehicleController* Car(const Vector3& at, const Quaternion& facing = Quaternion::identity()) {
+        GameObject* g = content::BuildTestCar(content::TestCarNames().front(), at, facing);
+        g->AddComponent<CustomInput>();
+        return g->GetComponent<VehicleController>();
+    }
+    DrivingBot* Bot() { return DrivingBot::Spawn()->GetComponent<DrivingBot>(); }
+    void Wall(const Vector3& centre, const Vector3& size) {
+        GameObject* w = GameObject::Create("Wall");
+        w->transform()->SetPosition(centre);
+        w->AddComponent<BoxCollider>()->SetSize(size);
+    }
+
+    RespawnKeyProbe* probe = nullptr;
+};
+
+TEST_F(DrivingBotTest, LapsTheMapsRoute) {
+    auto* route = GameObject::Create("BotRoute")->AddComponent<BotRoute>();
+    route->waypoints = {{0, 0, 50}, {50, 0, 50}, {50, 0, 0}, {0, 0, 0}};
+    VehicleController* car = Car({0, 0, 0});
+    DrivingBot* bot = Bot();
+    Seconds(90);
+    EXPECT_EQ(bot->car(), car);
+    EXPECT_GE(bot->waypointsReached(), 5) << "distance " << bot->distanceDriven();
+    EXPECT_GT(bot->distanceDriven(), 200);
+    EXPECT_EQ(bot->respawns(), 0);
+    EXPECT_EQ(probe->presses, 0);
+    EXPECT_TRUE(ConsoleHas("bot: driving"));
+    EXPECT_TRUE(ConsoleHas("bot: waypoint 2 of 4"));
+}
+
+TEST_F(DrivingBotTest, WandersWhenTheMapListsNoRoute) {
+    VehicleController* car = Car({0, 0, 0});
+    DrivingBot* bot = Bot();
+    Seconds(40);
+    EXPECT_GT(bot->distanceDriven(), 60);
+    Vector3 p = car->transform()->position();
+    EXPECT_LT(std::sqrt(p.x * p.x + p.z * p.z), bot->wanderRadius + 30);
+    EXPECT_TRUE(ConsoleHas("wandering"));
+}
+
+TEST_F(DrivingBotTest, BacksOffThenAsksForARespawnWhenBoxedIn) {
+    Car({0, 0, 0});
+    for (float z : {-3.5f, 3.5f}) Wall({0, 1, z}, {6, 2, 0.4f});
+    for (float x : {-2.0f, 2.0f}) Wall({x, 1, 0}, {0.4f, 2, 7});
+    DrivingBot* bot = Bot();
+    Seconds(20);
+    EXPECT_TRUE(ConsoleHas("bot: stuck, backing off"));
+    EXPECT_TRUE(ConsoleHas("bot: respawn (stuck)"));
+    EXPECT_GE(bot->respawns(), 1);
+    EXPECT_EQ(probe->presses, bot->respawns());
+}
+
+TEST_F(DrivingBotTest, ACarOnItsRoofIsRespawned) {
+    Car({0, 2, 0}, Quaternion::Euler(0, 0, 180));
+    DrivingBot* bot = Bot();
+    Seconds(3.5);
+    EXPECT_TRUE(ConsoleHas("bot: respawn (on its side)"));
+    EXPECT_EQ(bot->respawns(), 1);
+    EXPECT_EQ(probe->presses, 1);
+}
+
+TEST_F(DrivingBotTest, DrivesThroughTheAxesAPlayerUses) {
+    auto* route = GameObject::Create("BotRoute")->AddComponent<BotRoute>();
+    route->waypoints = {{40, 0, 40}};
+    VehicleController* car = Car({0, 0, 0});
+    Bot();
+    Seconds(4);
+    EXPECT_GT(Input::GetAxisRaw("Vertical"), 0);
+    EXPECT_GT(Input::GetAxis("Horizontal"), 0);  // the waypoint lies to the right
+    EXPECT_GT(car->input.vertical, 0);
+    EXPECT_GT(car->input.horizontal, 0);
+}
+
+}  // namespace
