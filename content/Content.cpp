@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/ui/DrivingControls.h"
 #include "engine/core/Scene.h"
 
 namespace content {
@@ -18,6 +19,7 @@ void RegisterContent() {
     RegisterSandbox();
     RegisterLoadingOverlay();
     RegisterCars();
+    RegisterControlSetup();
     RegisterStartup();
     RegisterLoaderPage();
     RegisterMain();

@@ -1,6 +1,7 @@
 // The garage: the floor, light and camera around the displayed car, and the list of places to go.
 #include "content/Content.h"
 #include "content/scenes/SceneParts.h"
+#include "content/ui/DrivingControls.h"
 #include "content/ui/UIBuild.h"
 #include "engine/core/Scene.h"
 #include "game/flow/SCENES.h"
@@ -38,6 +39,7 @@ void RegisterMain() {
         ui::Button(maps, kDeformMap, "MUD_VALLEY", 0, 70, Open(kDeformMap));
         ui::Button(maps, "Tamsel_Style", "ONLINE_PLAY", 0, -10, Go(&SceneLoader::GoDemo));
         ui::Button(maps, SCENES::ONLINE_LOBY, "ONLINE_LOBBY", 0, -90, Go(&SceneLoader::GoBattleLoby));
+        ControlSetupEntry(root, -470, -300);
     });
 }
 

@@ -2,6 +2,7 @@
 // camera, light, ground, a map sign and the in-map buttons (back to the garage, restart).
 #include "content/Content.h"
 #include "content/scenes/SceneParts.h"
+#include "content/ui/DrivingControls.h"
 #include "content/ui/UIBuild.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
@@ -41,9 +42,10 @@ void MapUI() {
         },
         220, 56);
     ui::Label(hud, "PhysicsStep", "", -560, 300, 18)->gameObject()->AddComponent<TestLabel>();
+    DrivingHud(root);
 }
 
-void FlatMap(const Color& ground, float size, Vardo::GAME_TYPE type) {
+void FlatMap(const std::string& scene, const Color& ground, float size, Vardo::GAME_TYPE type) {
     parts::MainCamera({0, 4, -10}, {0, 1, 0});
     parts::Sun({45, 30, 0});
     parts::Slab("Ground", {0, -0.5f, 0}, {size, 1, size}, ground);
@@ -51,18 +53,21 @@ void FlatMap(const Color& ground, float size, Vardo::GAME_TYPE type) {
     parts::CarSpawner(type, {0, 0.2f, 0}, 0);
     Sign({6, 3, 12});
     MapUI();
+    BotRouteFor(scene);
 }
 
 }  // namespace
 
 void RegisterMaps() {
-    SceneManager::RegisterScene(
-        SCENES::MAP_02, [](Scene&) { FlatMap(Color(0.35f, 0.42f, 0.25f, 1), 1000, Vardo::GAME_TYPE::MAP); });
-    SceneManager::RegisterScene(kDeformMap, [](Scene&) {
-        FlatMap(Color(0.36f, 0.27f, 0.18f, 1), 400, Vardo::GAME_TYPE::DEFORM_MAP);
+    SceneManager::RegisterScene(SCENES::MAP_02, [](Scene&) {
+        FlatMap(SCENES::MAP_02, Color(0.35f, 0.42f, 0.25f, 1), 1000, Vardo::GAME_TYPE::MAP);
     });
-    SceneManager::RegisterScene(
-        "Tamsel_Style", [](Scene&) { FlatMap(Color(0.6f, 0.55f, 0.4f, 1), 300, Vardo::GAME_TYPE::MAP); });
+    SceneManager::RegisterScene(kDeformMap, [](Scene&) {
+        FlatMap(kDeformMap, Color(0.36f, 0.27f, 0.18f, 1), 400, Vardo::GAME_TYPE::DEFORM_MAP);
+    });
+    SceneManager::RegisterScene("Tamsel_Style", [](Scene&) {
+        FlatMap("Tamsel_Style", Color(0.6f, 0.55f, 0.4f, 1), 300, Vardo::GAME_TYPE::MAP);
+    });
 }
 
 }  // namespace content

@@ -1,0 +1,25 @@
+#pragma once
+// The driving HUD of the maps and the control setup screen. Placement of the on-screen controls comes
+// from ui/driving_controls.json, the bot's routes from scenes/bot_routes.json.
+#include <string>
+
+#include "engine/core/GameObject.h"
+
+namespace content {
+
+// Under a scene's UI root: the input facade with the on-screen controls (the input panel's first child,
+// each placed by its anchor or the player's layout), the speed, gear and RPM readout, the range
+// selector, the camera and respawn buttons, and the in-map settings record the facade reads.
+engine::GameObject* DrivingHud(engine::GameObject* uiRoot);
+
+// The driving bot's route for a scene, when the routes file lists one.
+void BotRouteFor(const std::string& scene);
+
+// Registers the setup screen template "UI/ControlSetup".
+void RegisterControlSetup();
+inline const std::string kControlSetupTemplate = "UI/ControlSetup";
+
+// The setup screen's opener: ControlSetupInterface over the root's camera and the button that opens it.
+engine::GameObject* ControlSetupEntry(engine::GameObject* uiRoot, float x, float y);
+
+}  // namespace content

@@ -1,0 +1,117 @@
+// The driving HUD and controls as the maps build them, and the control setup screen of the garage.
+#include <gtest/gtest.h>
+
+#include "content/ui/DrivingControls.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UICamera.h"
+#include "game/controls/CustomControl.h"
+#include "game/controls/DrivingBot.h"
+#include "game/controls/GUICarHUD.h"
+#include "game/controls/InputAPI.h"
+#include "game/controls/Pedals.h"
+#include "game/controls/SteeringWheel_V1.h"
+#include "game/data/DB.h"
+#include "game/flow/FlowFixture.h"
+#include "game/vehicle/HILOSystem.h"
+
+using namespace engine;
+
+namespace {
+
+class MapControlsTest : public flowtest::FlowTest {};
+
+TEST_F(MapControlsTest, TheMapsCarryTheDrivingHud) {
+    for (const std::string& map : {SCENES::MAP_02, content::kDeformMap}) {
+        SCOPED_TRACE(map);
+        Open(map);
+        Seconds(0.5);
+        ASSERT_TRUE(InputAPI::Instance);
+        InputAPI* api = InputAPI::Instance;
+        ASSERT_TRUE(api->gameSetting);  // taken from the in-map settings
+        EXPECT_TRUE(GUICarHUD::Instance);
+        EXPECT_TRUE(HILOSystem::Instance);
+        EXPECT_EQ(HILOSystem::Instance->GearStyle, Vardo::GearStyle::LO);
+        // The stored default: steering wheel and gas pedal.
+        EXPECT_TRUE(Active("UI Root/InputPanel/Controls/SteeringWheel"));
+        EXPECT_FALSE(Active("UI Root/InputPanel/Controls/Arrows"));
+        EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Gas"));
+        EXPECT_FALSE(Active("UI Root/InputPanel/Controls/Slide"));
+        EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Brake"));
+        EXPECT_TRUE(Active("UI Root/InputPanel/Controls/HandBrake"));
+        EXPECT_EQ(api->steeringWheel.get(), SteeringWheel_V1::instance.get());
+        EXPECT_TRUE(Active("UI Root/HudButtons/Bar/Camera"));
+        EXPECT_TRUE(Active("UI Root/HudButtons/Bar/Respawn"));
+        BotRoute* route = BotRoute::Current();
+        ASSERT_NE(route, nullptr);
+        EXPECT_GE(route->waypoints.size(), 4u);
+    }
+}
+
+TEST_F(MapControlsTest, TheOnScreenControlsDriveTheFacade) {
+    Open(SCENES::MAP_02);
+    Seconds(0.5);
+    InputAPI* api = InputAPI::Instance;
+    // Press the gas pedal where it is drawn.
+    GameObject* gas = At("UI Root/InputPanel/Controls/Gas");
+    Vector3 screen =
+        UICamera::FindCameraForLayer(gas->layer)->WorldToScreenPoint(gas->transform()->position());
+    e.input().TouchBegin(1, {screen.x, screen.y});
+    Frames(2);
+    EXPECT_FLOAT_EQ(api->GasOutput(), 1);
+    e.input().TouchEnd(1);
+    Frames(2);
+    EXPECT_FLOAT_EQ(api->GasOutput(), 0);
+    // Tap the hand-brake lever: latched.
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/InputPanel/Controls/HandBrake")));
+    Frames(1);
+    EXPECT_TRUE(api->HandBrake());
+    EXPECT_EQ(Text("UI Root/CarHud/Gear"), "N");
+}
+
+TEST_F(MapControlsTest, TheLayoutSavedInTheGarageMovesTheMapsControls) {
+    Open(SCENES::MAIN);
+    Seconds(0.2);
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/ControlSetup")));
+    Seconds(0.3);
+    ASSERT_TRUE(ControlSetupInterface::Instance);
+    GameObject* screen = ControlSetupInterface::Instance->tempGUI;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(Active("UI Root/Camera"));
+    // The default control type shows the wheel, not the arrows.
+    EXPECT_TRUE(Active("ControlSetup/Items/SteeringWheel"));
+    EXPECT_FALSE(Active("ControlSetup/Items/Arrows"));
+
+    GameObject* item = At("ControlSetup/Items/Gas");
+    Camera* cam = UICamera::FindCameraForLayer(item->layer);
+    Vector3 from = cam->WorldToScreenPoint(item->transform()->position());
+    e.input().TouchBegin(1, {from.x, from.y});
+    Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        e.input().TouchMove(1, {from.x - 30.0f * float(i), from.y + 15.0f * float(i)});
+        Frames(1);
+    }
+    e.input().TouchEnd(1);
+    Frames(1);
+    Vector3 placed = item->transform()->localPosition();
+    ASSERT_TRUE(UICamera::Tap(At("ControlSetup/Menu/Save")));
+    Frames(2);
+    EXPECT_EQ(At("ControlSetup"), nullptr);
+    EXPECT_TRUE(Active("UI Root/Camera"));
+    EXPECT_EQ(PlayerPrefs::GetInt("CC_Gas"), 1);
+
+    Open(SCENES::MAP_02);
+    GameObject* gas = At("UI Root/InputPanel/Controls/Gas");
+    Seconds(0.2);
+    EXPECT_NE(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
+    Seconds(0.2);
+    EXPECT_EQ(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
+}
+
+TEST_F(MapControlsTest, AMapWithoutARouteLeavesTheBotToWander) {
+    content::BotRouteFor("No_Such_Map");
+    EXPECT_EQ(BotRoute::Current(), nullptr);
+}
+
+}  // namespace
