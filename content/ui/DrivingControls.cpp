@@ -387,7 +387,9 @@ GameObject* DrivingHud(GameObject* uiRoot) {
     GameObject* controls = AddUIChild(panel, "Controls");
     panel->AddComponent<InpuApiPanel>();
 
-    auto* api = GameObject::Create("InputAPI")->AddComponent<InputAPI>();
+    // On the panel's first child: hidden for the in-map settings and shown again on continue, the facade
+    // is enabled anew and takes the settings just stored.
+    auto* api = controls->AddComponent<InputAPI>();
     api->gyroIntensity = TheLayout().gyroIntensity;
     api->steeringWheel = Wheel(controls);
     api->arrowGroup = Arrows(controls);

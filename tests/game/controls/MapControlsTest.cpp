@@ -13,6 +13,8 @@
 #include "game/controls/Pedals.h"
 #include "game/controls/SteeringWheel_V1.h"
 #include "game/data/DB.h"
+#include "game/events/GameEventManager.h"
+#include "game/garage/MiniSettingPanel.h"
 #include "game/flow/FlowFixture.h"
 #include "game/vehicle/HILOSystem.h"
 
@@ -107,6 +109,25 @@ TEST_F(MapControlsTest, TheLayoutSavedInTheGarageMovesTheMapsControls) {
     EXPECT_NE(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
     Seconds(0.2);
     EXPECT_EQ(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
+}
+
+TEST_F(MapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
+    Open(SCENES::MAP_02);
+    Seconds(0.5);
+    GameEventManager::onSetting.Raise();
+    EXPECT_FALSE(Active("UI Root/InputPanel/Controls"));
+    Data::GameSetting s = DB::Read_Setting();
+    s.ControlType = Vardo::ControlType::BUTTONS;
+    s.EnSlideAccelerator = true;
+    MiniSettingPanel::Instance->SetMiniSetting(s);
+    GameEventManager::onContinue.Raise();
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls"));
+    Seconds(0.3);
+    EXPECT_EQ(InputAPI::Instance->gameSetting->ControlType, Vardo::ControlType::BUTTONS);
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Arrows"));
+    EXPECT_FALSE(Active("UI Root/InputPanel/Controls/SteeringWheel"));
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Slide"));
+    EXPECT_FALSE(Active("UI Root/InputPanel/Controls/Gas"));
 }
 
 TEST_F(MapControlsTest, AMapWithoutARouteLeavesTheBotToWander) {
