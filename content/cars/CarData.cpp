@@ -58,6 +58,9 @@ CarFigures ReadCar(const std::string& name, const json& j) {
     c.suspensionLength = Num(s, "length", 0.05f, 1);
     c.spring = Num(s, "spring", 1000, 1e7f);
     c.damper = Num(s, "damper", 100, 1e6f);
+    // Each spring carries a quarter of the weight with travel to spare.
+    if (c.spring * c.suspensionLength < 1.3f * c.mass * 9.81f / 4)
+        throw CarError("the suspension is too soft to carry the mass");
     const json& e = Obj(j, "engine");
     c.maxPower = Num(e, "maxPower", 10, 2000);
     c.maxTorque = Num(e, "maxTorque", 20, 10000);
@@ -66,7 +69,6 @@ CarFigures ReadCar(const std::string& name, const json& j) {
     c.peakPowerRPM = Num(e, "peakPowerRPM", c.peakTorqueRPM, 20000);
     c.maxRPM = Num(e, "maxRPM", c.peakPowerRPM, 20000);
     const json& t = Obj(j, "transmission");
-    c.automatic = t.value("automatic", false);
     if (!t.contains("gears") || !t["gears"].is_array() || t["gears"].empty() || t["gears"].size() > 10)
         throw CarError("'gears' must list 1 to 10 ratios");
     c.gears.clear();
@@ -79,7 +81,6 @@ CarFigures ReadCar(const std::string& name, const json& j) {
     }
     c.reverse = Num(t, "reverse", 0.5f, 20);
     c.finalDrive = Num(t, "final", 1, 15);
-    c.lowRange = Num(t, "lowRange", 1, 5);
     c.maxSteerAngle = Num(j, "maxSteerAngle", 10, 60);
     c.brakeTorque = Num(j, "brakeTorque", 200, 50000);
     c.dragCoefficient = Num(j, "dragCoefficient", 0.1f, 2);

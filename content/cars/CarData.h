@@ -18,13 +18,14 @@ struct CarFigures {
     float length = 4, width = 1.8f, height = 1.8f, groundClearance = 0.2f;
     float wheelbase = 2.5f, track = 1.5f;
     float wheelRadius = 0.36f, wheelWidth = 0.22f, wheelMass = 22;
-    float suspensionLength = 0.28f, spring = 40000, damper = 4400;
+    float suspensionLength = 0.28f;
+    float spring = 40000;   // N/m
+    float damper = 4400;    // N·s/m
     float maxPower = 90;    // kW
     float maxTorque = 250;  // N·m
     float idleRPM = 800, peakTorqueRPM = 2500, peakPowerRPM = 4500, maxRPM = 5000;
-    bool automatic = false;
     std::vector<float> gears{3.5f, 2.1f, 1.4f, 1.0f};
-    float reverse = 3.5f, finalDrive = 4.1f, lowRange = 2.0f;
+    float reverse = 3.5f, finalDrive = 4.1f;
     float maxSteerAngle = 33, brakeTorque = 3000, dragCoefficient = 0.5f, frontalArea = 2.7f;
     float fuelTank = 60;
     engine::Color bodyColor = engine::Color::white();

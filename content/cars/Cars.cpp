@@ -13,10 +13,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/tyres/Tyres.h"
+#include "engine/vehicle/VehicleController.h"
+#include "engine/vehicle/WheelController.h"
 #include "game/controls/CustomInput.h"
 #include "game/data/CarBonus.h"
 #include "game/data/CarPriceData.h"
 #include "game/data/ItemKey.h"
+#include "game/flow/CarEvents.h"
 #include "game/flow/CarPlayer.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/hauling/AttachmentV2.h"
@@ -78,6 +82,47 @@ GameObject* Part(GameObject* parent, const std::string& name, const Vector3& at,
     return g;
 }
 
+// Power over engine speed (both as shares of their maximum) from the car's figures: the torque rises from
+// idle to its peak, holds, and the power peaks at its speed and falls off towards the limiter.
+AnimationCurve PowerCurve(const CarFigures& f) {
+    auto kw = [](float torque, float rpm) { return torque * rpm * 2 * Mathf::PI / 60 / 1000; };
+    float atIdle = std::min(kw(f.maxTorque * 0.7f, f.idleRPM) / f.maxPower, 0.6f);
+    float atPeakTorque = std::min(kw(f.maxTorque, f.peakTorqueRPM) / f.maxPower, 0.97f);
+    AnimationCurve curve;
+    curve.AddKey(0, 0);
+    curve.AddKey(f.idleRPM / f.maxRPM, atIdle);
+    if (f.peakTorqueRPM > f.idleRPM) curve.AddKey(f.peakTorqueRPM / f.maxRPM, atPeakTorque);
+    curve.AddKey(f.peakPowerRPM / f.maxRPM, 1);
+    if (f.maxRPM > f.peakPowerRPM) curve.AddKey(1, 0.9f);
+    for (int i = 0; i < curve.length(); ++i) curve.SmoothTangents(i);
+    return curve;
+}
+
+VehicleController* Vehicle(GameObject* root, const CarFigures& f) {
+    auto* vc = root->AddComponent<VehicleController>();
+    vc->engine.minRPM = f.idleRPM;
+    vc->engine.maxRPM = f.maxRPM;
+    vc->engine.maxPower = f.maxPower;
+    vc->engine.powerCurve = PowerCurve(f);
+    vc->engine.inertia = 0.15f + f.maxTorque / 1500;
+    vc->engine.frictionTorque = f.maxTorque * 0.12f;
+    vc->engine.starterTorque = f.maxTorque * 0.4f;
+    vc->engine.fuelTankCapacity = f.fuelTank;
+    vc->clutch.maxTorque = f.maxTorque * 1.8f;
+    vc->transmission.forwardGears = f.gears;
+    vc->transmission.reverseGears = {f.reverse};
+    vc->transmission.finalGearRatio = f.finalDrive;
+    vc->transmission.clutchEngagementRPM = f.idleRPM + 0.4f * (f.peakTorqueRPM - f.idleRPM);
+    vc->transmission.shiftUpRPM = std::min(f.maxRPM * 0.95f, f.peakPowerRPM * 1.05f);
+    vc->transmission.shiftDownRPM = std::max(f.idleRPM * 1.3f, f.peakTorqueRPM * 0.75f);
+    vc->brakes.maxTorque = f.brakeTorque;
+    vc->steering.maxSteerAngle = f.maxSteerAngle;
+    vc->dragCoefficient = f.dragCoefficient;
+    vc->frontalArea = f.frontalArea;
+    vc->trailer.localPosition = {0, f.groundClearance + 0.2f, -f.length / 2 - 0.15f};
+    return vc;
+}
+
 GameObject* BuildCar(const CarFigures& f) {
     const CarLook& look = Look(f);
     GameObject* root = GameObject::Create(f.name);
@@ -88,12 +133,13 @@ GameObject* BuildCar(const CarFigures& f) {
 
     auto* body = root->AddComponent<Rigidbody>();
     body->SetMass(f.mass);
-    body->SetDrag(0.05f);
-    body->SetAngularDrag(0.5f);
+    // Air drag comes from the vehicle; the body itself is not damped.
+    body->SetDrag(0);
     body->SetInterpolation(RigidbodyInterpolation::Interpolate);
     root->AddComponent<CustomInput>();
     root->AddComponent<FuelSystem>();
     auto* player = root->AddComponent<CarPlayer>();
+    body->SetMaxAngularVelocity(20);
 
     // The body sits on its wheels: its underside at the ground clearance above the car's origin.
     float lower = LowerHeight(f);
@@ -110,21 +156,53 @@ GameObject* BuildCar(const CarFigures& f) {
     // Weight low and a little forward, as engine and axles put it.
     body->SetCenterOfMass({0, f.groundClearance + lower * 0.35f, f.wheelbase * 0.04f});
 
+    VehicleController* vc = Vehicle(root, f);
+    // The wheels hang from their mounts; at rest, on level ground, the car's origin is on the ground.
+    float sag = f.mass * 9.81f / 4 / f.spring;
+    float mountHeight = f.wheelRadius + f.suspensionLength - sag;
     GameObject* wheels = GameObject::Create("Wheels");
     wheels->transform()->SetParent(root->transform(), false);
     struct Corner {
         const char* name;
         float side, end;
     };
+    WheelController* corners[4];
+    int i = 0;
     for (Corner c : {Corner{"FrontLeft", -1, 1}, Corner{"FrontRight", 1, 1}, Corner{"RearLeft", -1, -1},
                      Corner{"RearRight", 1, -1}}) {
         GameObject* w = GameObject::Create(c.name);
         w->tag = c.end > 0 ? "Front_Wheel" : "Back_Wheel";
         w->transform()->SetParent(wheels->transform(), false);
-        w->transform()->SetLocalPosition({c.side * f.track / 2, f.wheelRadius, c.end * f.wheelbase / 2});
-        Part(w, "Tyre", Vector3::zero(), look.tyre, look.rubber);
-        Part(w, "Rim", Vector3::zero(), look.rim, look.steel);
+        w->transform()->SetLocalPosition({c.side * f.track / 2, mountHeight, c.end * f.wheelbase / 2});
+        auto* wc = w->AddComponent<WheelController>();
+        wc->radius = f.wheelRadius;
+        wc->tyreWidth = f.wheelWidth;
+        wc->mass = f.wheelMass;
+        wc->spring.maxLength = f.suspensionLength;
+        wc->spring.maxForce = f.spring * f.suspensionLength;
+        wc->damper.bumpRate = f.damper * 0.8f;
+        wc->damper.reboundRate = f.damper * 1.2f;
+        GameObject* visual = GameObject::Create("Wheel");
+        visual->transform()->SetParent(w->transform(), false);
+        visual->transform()->SetLocalPosition({0, -(f.suspensionLength - sag), 0});
+        Part(visual, "Tyre", Vector3::zero(), look.tyre, look.rubber);
+        Part(visual, "Rim", Vector3::zero(), look.rim, look.steel);
+        wc->visual = visual;
+        corners[i++] = wc;
     }
+    for (int a = 0; a < 2; ++a) {
+        Axle axle;
+        bool front = a == 0;
+        axle.powerCoefficient = 1;
+        axle.brakeCoefficient = front ? 1.0f : 0.7f;
+        axle.handbrakeCoefficient = front ? 0.0f : 1.0f;
+        axle.steerCoefficient = front ? 1.0f : 0.0f;
+        axle.leftWheel = corners[2 * a];
+        axle.rightWheel = corners[2 * a + 1];
+        vc->axles.push_back(axle);
+    }
+    root->AddComponent<TyreVehicle>();
+    root->AddComponent<CarEvents>();
 
     // The hitch behind the rear bumper.
     GameObject* hitch = GameObject::Create("Attachment");

@@ -1,6 +1,9 @@
-// The driving maps: "Map_02", the deformable mud map and the small "Tamsel_Style" map, each with its
-// camera, light, ground, a map sign and the in-map buttons (back to the garage, restart).
+// The driving maps of maps.json ("Map_02", the deformable "Mud_Valley", "Tamsel_Style"): the ground,
+// camera and sun, the car spawner of the map's kind at its spawn point, a map sign, and the in-map
+// buttons (back to the garage, restart).
 #include "content/Content.h"
+#include "content/maps/MapData.h"
+#include "content/maps/MapTerrain.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/UIBuild.h"
@@ -45,29 +48,29 @@ void MapUI() {
     DrivingHud(root);
 }
 
-void FlatMap(const std::string& scene, const Color& ground, float size, Vardo::GAME_TYPE type) {
-    parts::MainCamera({0, 4, -10}, {0, 1, 0});
+void BuildMap(const MapFigures& f) {
+    MapGround ground(f);
+    float y = ground.Height(f.spawnX, f.spawnZ);
+    Vector3 spawn{f.spawnX, y + 0.3f, f.spawnZ};
+    Quaternion heading = Quaternion::Euler({0, f.spawnHeading, 0});
+    parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0});
     parts::Sun({45, 30, 0});
-    parts::Slab("Ground", {0, -0.5f, 0}, {size, 1, size}, ground);
+    BuildGround(f);
     parts::SceneServices();
-    parts::CarSpawner(type, {0, 0.2f, 0}, 0);
-    Sign({6, 3, 12});
+    parts::CarSpawner(f.gameType, spawn, f.spawnHeading);
+    Vector3 signAt = spawn + heading * Vector3{6, 0, 14};
+    Sign({signAt.x, ground.Height(signAt.x, signAt.z) + 3, signAt.z});
     MapUI();
-    BotRouteFor(scene);
+    BotRouteFor(f.name);
 }
 
 }  // namespace
 
 void RegisterMaps() {
-    SceneManager::RegisterScene(SCENES::MAP_02, [](Scene&) {
-        FlatMap(SCENES::MAP_02, Color(0.35f, 0.42f, 0.25f, 1), 1000, Vardo::GAME_TYPE::MAP);
-    });
-    SceneManager::RegisterScene(kDeformMap, [](Scene&) {
-        FlatMap(kDeformMap, Color(0.36f, 0.27f, 0.18f, 1), 400, Vardo::GAME_TYPE::DEFORM_MAP);
-    });
-    SceneManager::RegisterScene("Tamsel_Style", [](Scene&) {
-        FlatMap("Tamsel_Style", Color(0.6f, 0.55f, 0.4f, 1), 300, Vardo::GAME_TYPE::MAP);
-    });
+    for (const auto& entry : Maps()) {
+        const MapFigures* f = &entry.second;
+        SceneManager::RegisterScene(f->name, [f](Scene&) { BuildMap(*f); });
+    }
 }
 
 }  // namespace content

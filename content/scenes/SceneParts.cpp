@@ -10,6 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
+#include "game/flow/CarHelper.h"
 #include "game/flow/FixedFPS.h"
 #include "game/flow/FpsCounter.h"
 #include "game/flow/GUiLoading.h"
@@ -74,6 +75,7 @@ GameObject* CarSpawner(Vardo::GAME_TYPE type, const Vector3& at, float heading) 
     spawner->defaultCarName = Cars().defaultCar;
     spawner->GAME_TYPE = type;
     spawner->isGarage = type == Vardo::GAME_TYPE::GARAGE;
+    GameObject::Create("CarHelper")->AddComponent<CarHelper>();
     return g;
 }
 

@@ -17,8 +17,8 @@ engine::GameObject* Slab(const std::string& name, const engine::Vector3& centre,
                          const engine::Color& color, bool solid = true);
 // SceneLoader with the loading overlay template, MemoryLeak and FixedFPS.
 engine::GameObject* SceneServices(int fps = 60);
-// The scene's car spawner with its creation point (position, heading in degrees about y); the car is
-// the stored selection, else the catalogue's default.
+// The scene's car spawner with its creation point (position, heading in degrees about y) and the
+// drive-type helper; the car is the stored selection, else the catalogue's default.
 engine::GameObject* CarSpawner(Vardo::GAME_TYPE type, const engine::Vector3& at, float heading);
 // The scene's UI root with the car-swap overlay ("Loading") and the frame counter ("Fps").
 engine::GameObject* SceneUI();

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/controls/CustomInput.h"
 #include "game/data/DB.h"
 #include "game/events/ArcadeGameManager.h"
@@ -113,6 +114,7 @@ void CarPlayer::SetCarRigi(bool isPause) {
     if (isPause) {
         if (trailer) trailer->DetachTrailer();
         SetKinematic(true);
+        if (auto* vehicle = GetComponent<engine::VehicleController>()) vehicle->input.vertical = 0;
     } else {
         if (trailer) trailer->OnAttach();
         SetKinematic(false);

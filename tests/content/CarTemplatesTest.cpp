@@ -8,15 +8,19 @@
 
 #include "content/Content.h"
 #include "content/cars/CarData.h"
+#include "content/testtrack/TestTrack.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
+#include "engine/vehicle/VehicleController.h"
+#include "engine/vehicle/WheelController.h"
 #include "game/controls/CustomInput.h"
 #include "game/data/CarBonus.h"
 #include "game/data/CarPriceData.h"
 #include "game/data/DB.h"
 #include "game/data/ItemKey.h"
+#include "game/flow/CarEvents.h"
 #include "game/flow/CarPlayer.h"
 #include "game/hauling/AttachmentV2.h"
 #include "game/vehicle/FuelSystem.h"
@@ -54,6 +58,7 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         EXPECT_EQ(player->attachment.get(), car->GetComponentInChildren<AttachmentV2>());
         EXPECT_FLOAT_EQ(car->GetComponent<engine::Rigidbody>()->mass(), f.mass);
         EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 3u);  // body, cabin, hitch
+        EXPECT_NE(car->GetComponent<CarEvents>(), nullptr);
         // Body, cabin, and tyre and rim on each of the four wheels.
         EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 10u);
         for (auto* filter : car->GetComponentsInChildren<engine::MeshFilter>())
@@ -68,6 +73,31 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         engine::Destroy(car);
     }
     Frames(1);
+}
+
+TEST_F(CarTemplatesTest, EveryCarRestsOnItsWheelsAndDrivesOff) {
+    content::BuildFlatGround(400);
+    for (const std::string& name : kCars) {
+        GameObject* car = engine::Instantiate(*engine::Resources::Load("CARS/" + name), {0, 0, 0},
+                                              engine::Quaternion::identity());
+        auto* vc = car->GetComponent<engine::VehicleController>();
+        ASSERT_NE(vc, nullptr) << name;
+        ASSERT_EQ(vc->wheels().size(), 4u) << name;
+        Seconds(2);
+        // The springs carry the car about where it was built: its origin on the ground, all four wheels down.
+        EXPECT_NEAR(car->transform()->position().y, 0, 0.05) << name;
+        for (auto* w : vc->wheels()) EXPECT_TRUE(w->isGrounded()) << name;
+        vc->engine.Start();
+        Seconds(1);
+        for (int i = 0; i < 300; ++i) {
+            vc->input.vertical = 1;
+            Frames(1);
+        }
+        EXPECT_GT(vc->forwardSpeed(), 4) << name;
+        EXPECT_NEAR(car->transform()->position().x, 0, 0.5) << name;
+        engine::Destroy(car);
+        Frames(1);
+    }
 }
 
 TEST_F(CarTemplatesTest, TheDefaultCarIsAStarterCar) {

@@ -1,0 +1,74 @@
+#pragma once
+// The figures of the driving maps, read from maps.json beside this file, and the ground they describe:
+// heights in metres and texture weights at any point of the map.
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/data/Vardo.h"
+
+namespace content {
+
+struct Disc {
+    float x = 0, z = 0, radius = 0;
+    int boulders = 0;
+};
+
+struct MapFigures {
+    std::string name;
+    Vardo::GAME_TYPE gameType = Vardo::GAME_TYPE::MAP;
+    int tiles = 1;
+    float tileSize = 256, height = 100;
+    int heightmap = 257, alphamap = 256;
+    std::vector<std::string> layers;
+    float base = 0;
+    float hillAmplitude = 0, hillWavelength = 200;
+    int hillOctaves = 4;
+    unsigned seed = 1;
+    // The river valley and its channel (Map_02 style); absent on maps without a river.
+    struct River {
+        float floor = 20, halfWidth = 60;
+        float waveA = 100, periodA = 300, waveB = 30, periodB = 100;
+        float width = 12, bank = 8, depth = 2, water = 1;
+    };
+    std::optional<River> river;
+    // Raised ground along the map's edges.
+    float rimHeight = 0, rimWidth = 0;
+    std::vector<Disc> mudFields, rockFields;
+    float rockSlope = 30;
+    float spawnX = 0, spawnZ = 0, spawnHeading = 0;
+
+    float size() const { return float(tiles) * tileSize; }
+};
+
+// Reads every map of the file; a map with a missing or impossible figure is reported (file and map
+// named) and left out.
+std::map<std::string, MapFigures> ParseMaps(const std::string& json, const std::string& source,
+                                            std::vector<std::string>& errors);
+// The maps of the content folder, read once.
+const std::map<std::string, MapFigures>& Maps();
+
+// The ground of one map.
+class MapGround {
+  public:
+    static constexpr int kGrass = 0, kMud = 1, kRock = 2, kGravel = 3;
+
+    explicit MapGround(const MapFigures& figures) : f_(figures) {}
+    const MapFigures& figures() const { return f_; }
+
+    // Ground height in metres at a map point (0 .. figures().height).
+    float Height(float x, float z) const;
+    // The river's centre line across x at a point along z.
+    float RiverX(float z) const;
+    // The water surface's height, when the map has a river.
+    float WaterLevel() const;
+    // Weights of the four layers at a point, given the ground's slope there (degrees); they sum to 1.
+    std::array<float, 4> Weights(float x, float z, float slopeDeg) const;
+
+  private:
+    const MapFigures& f_;
+};
+
+}  // namespace content

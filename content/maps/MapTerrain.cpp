@@ -1,0 +1,194 @@
+#include "content/maps/MapTerrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/LayerMask.h"
+#include "engine/core/Mathf.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainCollider.h"
+#include "engine/terrain/TerrainData.h"
+
+namespace content {
+
+namespace {
+
+using namespace engine;
+
+MaterialPtr Plain(const std::string& name, const Color& c, float gloss) {
+    auto m = std::make_shared<Material>("Standard");
+    m->name = name;
+    m->SetColor(c);
+    m->SetFloat("_Glossiness", gloss);
+    return m;
+}
+
+std::vector<TerrainLayer> Layers(const MapFigures& f) {
+    std::vector<TerrainLayer> layers;
+    for (const std::string& name : f.layers) {
+        TerrainLayer l;
+        l.name = name;
+        l.tileSize = {8, 8};
+        layers.push_back(l);
+    }
+    return layers;
+}
+
+// The ground's heights on a lattice over the whole map, read between its points bilinearly: the ground
+// has no features below a couple of metres, so fine heightmaps need not evaluate it at every sample.
+class HeightGrid {
+  public:
+    static constexpr float kMaxSpacing = 2;
+
+    HeightGrid(const MapFigures& f, const MapGround& ground) {
+        float step = f.tileSize / float(f.heightmap - 1);
+        spacing_ = std::max(step, kMaxSpacing);
+        n_ = int(std::ceil(f.size() / spacing_)) + 1;
+        values_.resize(std::size_t(n_) * std::size_t(n_));
+        for (int r = 0; r < n_; ++r)
+            for (int c = 0; c < n_; ++c)
+                values_[std::size_t(r) * std::size_t(n_) + std::size_t(c)] =
+                    ground.Height(float(c) * spacing_, float(r) * spacing_);
+    }
+    float At(float x, float z) const {
+        float gx = std::clamp(x / spacing_, 0.0f, float(n_ - 1)),
+              gz = std::clamp(z / spacing_, 0.0f, float(n_ - 1));
+        int c = std::min(int(gx), n_ - 2), r = std::min(int(gz), n_ - 2);
+        float tx = gx - float(c), tz = gz - float(r);
+        auto v = [&](int rr, int cc) { return values_[std::size_t(rr) * std::size_t(n_) + std::size_t(cc)]; };
+        float a = v(r, c) + (v(r, c + 1) - v(r, c)) * tx;
+        float b = v(r + 1, c) + (v(r + 1, c + 1) - v(r + 1, c)) * tx;
+        return a + (b - a) * tz;
+    }
+
+  private:
+    float spacing_ = 1;
+    int n_ = 2;
+    std::vector<float> values_;
+};
+
+GameObject* Tile(const MapFigures& f, const MapGround& ground, const HeightGrid& grid, int ix, int iz,
+                 Transform* parent) {
+    const int res = f.heightmap;
+    const float step = f.tileSize / float(res - 1);
+    const float x0 = float(ix) * f.tileSize, z0 = float(iz) * f.tileSize;
+
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(res);
+    data->SetSize({f.tileSize, f.height, f.tileSize});
+    Array2D<float> heights(res, res);
+    for (int r = 0; r < res; ++r)
+        for (int c = 0; c < res; ++c)
+            heights(r, c) = grid.At(x0 + float(c) * step, z0 + float(r) * step) / f.height;
+    data->SetHeights(0, 0, heights);
+
+    // Weights at each cell's centre, with the slope read from the heights just made.
+    data->SetAlphamapResolution(f.alphamap);
+    data->SetTerrainLayers(Layers(f));
+    const int cells = f.alphamap;
+    Array3D<float> weights(cells, cells, 4);
+    auto sample = [&](int r, int c) {
+        return heights(std::clamp(r, 0, res - 1), std::clamp(c, 0, res - 1)) * f.height;
+    };
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            float u = (float(c) + 0.5f) / float(cells), v = (float(r) + 0.5f) / float(cells);
+            int sc = int(u * float(res - 1) + 0.5f), sr = int(v * float(res - 1) + 0.5f);
+            float dx = (sample(sr, sc + 1) - sample(sr, sc - 1)) / (2 * step);
+            float dz = (sample(sr + 1, sc) - sample(sr - 1, sc)) / (2 * step);
+            float slope = std::atan(std::sqrt(dx * dx + dz * dz)) * Mathf::Rad2Deg;
+            auto w = ground.Weights(x0 + u * f.tileSize, z0 + v * f.tileSize, slope);
+            for (int l = 0; l < 4; ++l) weights(r, c, l) = w[std::size_t(l)];
+        }
+    data->SetAlphamaps(0, 0, weights);
+
+    GameObject* g = GameObject::Create("Terrain_" + std::to_string(ix) + "_" + std::to_string(iz));
+    g->tag = "Terrain";
+    g->transform()->SetParent(parent, false);
+    g->transform()->SetLocalPosition({x0, 0, z0});
+    g->AddComponent<Terrain>()->SetTerrainData(data);
+    g->AddComponent<TerrainCollider>()->SetTerrainData(data);
+    return g;
+}
+
+void River(const MapFigures& f, const MapGround& ground) {
+    // One water sheet over the whole valley at the water level: the banks and hills stand above it,
+    // so it shows and is entered only in the channel.
+    float level = ground.WaterLevel();
+    GameObject* water = GameObject::Create("River");
+    water->layer = LayerMask::NameToLayer("Water");
+    water->transform()->SetPosition({f.size() / 2, level, f.size() / 2});
+    water->transform()->SetEulerAngles({90, 0, 0});
+    water->transform()->SetLocalScale({f.size(), f.size(), 1});
+    water->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Quad());
+    water->AddComponent<MeshRenderer>()->SetSharedMaterial(
+        Plain("Water", Color(0.2f, 0.35f, 0.4f, 0.7f), 0.95f));
+    // The volume below the surface, down to the river bed.
+    auto* volume = water->AddComponent<BoxCollider>();
+    volume->SetIsTrigger(true);
+    float depth = f.river->water;
+    volume->SetCenter({0, 0, depth / 2});
+    volume->SetSize({1, 1, depth});
+}
+
+std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t h = a * 2654435761u ^ (b + 0x9e3779b9u + (a << 6) + (a >> 2));
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return h;
+}
+
+float Unit(std::uint32_t h) {
+    return float(h & 0xffff) / 65535.0f;
+}
+
+void Boulders(const MapFigures& f, const MapGround& ground) {
+    auto mesh = Mesh::Cube();
+    auto rock = Plain("Rock", Color(0.45f, 0.43f, 0.4f, 1), 0.2f);
+    GameObject* parent = GameObject::Create("Boulders");
+    int n = 0;
+    for (std::size_t d = 0; d < f.rockFields.size(); ++d) {
+        const Disc& field = f.rockFields[d];
+        for (int i = 0; i < field.boulders; ++i, ++n) {
+            std::uint32_t h = Hash(f.seed + std::uint32_t(d) * 31u, std::uint32_t(i));
+            float a = Unit(h) * 2 * Mathf::PI, r = std::sqrt(Unit(Hash(h, 1))) * field.radius * 0.8f;
+            float x = field.x + std::cos(a) * r, z = field.z + std::sin(a) * r;
+            float size = 0.8f + 1.8f * Unit(Hash(h, 2));
+            GameObject* b = GameObject::Create("Boulder_" + std::to_string(n));
+            b->tag = "Rock";
+            b->transform()->SetParent(parent->transform(), false);
+            b->transform()->SetPosition({x, ground.Height(x, z) + size * 0.25f, z});
+            b->transform()->SetEulerAngles(
+                {Unit(Hash(h, 3)) * 20, Unit(Hash(h, 4)) * 360, Unit(Hash(h, 5)) * 20});
+            b->transform()->SetLocalScale({size * 1.3f, size * 0.7f, size});
+            b->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+            b->AddComponent<MeshRenderer>()->SetSharedMaterial(rock);
+            b->AddComponent<BoxCollider>();
+        }
+    }
+}
+
+}  // namespace
+
+BuiltGround BuildGround(const MapFigures& f) {
+    MapGround ground(f);
+    BuiltGround built;
+    HeightGrid grid(f, ground);
+    built.terrains = GameObject::Create("Terrains");
+    for (int iz = 0; iz < f.tiles; ++iz)
+        for (int ix = 0; ix < f.tiles; ++ix, ++built.tiles)
+            Tile(f, ground, grid, ix, iz, built.terrains->transform());
+    if (f.river) River(f, ground);
+    Boulders(f, ground);
+    return built;
+}
+
+}  // namespace content

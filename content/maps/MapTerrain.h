@@ -1,0 +1,16 @@
+#pragma once
+// Builds a map's ground into the scene being built: the terrain tiles (tagged "Terrain", under
+// "Terrains"), the river's water surface and the boulders of the rock fields.
+#include "content/maps/MapData.h"
+#include "engine/core/GameObject.h"
+
+namespace content {
+
+struct BuiltGround {
+    engine::GameObject* terrains = nullptr;
+    int tiles = 0;
+};
+
+BuiltGround BuildGround(const MapFigures& figures);
+
+}  // namespace content
