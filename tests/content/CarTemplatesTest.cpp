@@ -83,6 +83,8 @@ TEST_F(CarTemplatesTest, EveryCarRestsOnItsWheelsAndDrivesOff) {
         auto* vc = car->GetComponent<engine::VehicleController>();
         ASSERT_NE(vc, nullptr) << name;
         ASSERT_EQ(vc->wheels().size(), 4u) << name;
+        // Driven here directly, not through the controls.
+        car->GetComponent<CustomInput>()->SetEnabled(false);
         Seconds(2);
         // The springs carry the car about where it was built: its origin on the ground, all four wheels down.
         EXPECT_NEAR(car->transform()->position().y, 0, 0.05) << name;

@@ -129,7 +129,9 @@ TEST_F(MapsTest, TheCarArrivesOnDryGroundAndRestsOnTheTerrain) {
         MapGround ground(content::Maps().at(map));
         engine::Vector3 p = car->transform()->position();
         EXPECT_NEAR(p.y, ground.Height(p.x, p.z), 0.3f) << map;
-        if (ground.figures().river) EXPECT_GT(p.y, ground.WaterLevel() + 0.5f) << map;
+        if (ground.figures().river) {
+            EXPECT_GT(p.y, ground.WaterLevel() + 0.5f) << map;
+        }
         EXPECT_GT(car->transform()->up().y, 0.95f) << map;
     }
 }
