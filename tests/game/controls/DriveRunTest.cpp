@@ -1,0 +1,67 @@
+// The game as it is run: a scenario holding the gas on Map_02, and the driving bot lapping the map.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+class DriveRunTest : public ::testing::Test {
+  protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("rutmark-drive-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    DriveRunTest() { std::filesystem::create_directories(dir); }
+    ~DriveRunTest() override { std::filesystem::remove_all(dir); }
+
+    Outcome Run(const std::string& args) const {
+        Outcome r;
+        std::string cmd = "RUTMARK_GEO_HOST= " + std::string(RUTMARK_BINARY) + " --headless --data-dir " +
+                          dir.string() + " " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    }
+};
+
+TEST_F(DriveRunTest, HoldingTheGasOnMap02MovesTheCar) {
+    std::string scenario = std::string(RUTMARK_SOURCE_DIR) + "/tests/game/controls/scenarios/map02_gas.txt";
+    Outcome r = Run("--scene Map_02 --scenario " + scenario);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Ready car"), std::string::npos) << r.out;
+}
+
+TEST_F(DriveRunTest, TheBotDrivesAroundMap02) {
+    Outcome r = Run("--scene Map_02 --bot --seconds 60");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("bot: driving"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(bot: drove (\d+) m, (\d+) waypoints)"))) << r.out;
+    EXPECT_GT(std::stoi(m[1]), 200) << r.out;
+    EXPECT_GE(std::stoi(m[2]), 4) << r.out;
+}
+
+TEST_F(DriveRunTest, WithoutGasOrBotTheCarStaysPut) {
+    auto file = dir / "idle.txt";
+    std::ofstream(file) << "2.5 mark Lada_Niva_1990\n12.5 expect moved Lada_Niva_1990 20\n";
+    Outcome r = Run("--scene Map_02 --scenario " + file.string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("check failed"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("bot:"), std::string::npos) << r.out;
+}
+
+}  // namespace
