@@ -10,6 +10,7 @@
 
 #include "app/Headless.h"
 #include "content/Content.h"
+#include "engine/audio/sdl/SoundOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -125,7 +126,9 @@ int RunWindow(const std::vector<std::string>& args) {
         eo.screenHeight = window.height();
         engine::Engine e(eo);
         engine::GlRenderer renderer;
+        engine::SoundOutput sound;
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
+        if (sound.available()) engine::Debug::Log(sound.status());
         if (bot) DrivingBot::Spawn();
         e.LoadSceneAsync(scene, true);
         using Clock = std::chrono::steady_clock;
@@ -145,6 +148,7 @@ int RunWindow(const std::vector<std::string>& args) {
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             e.Frame(dt);
+            sound.Update();
             int dw = window.drawableWidth(), dh = window.drawableHeight();
             renderer.DrawFrame(dw, dh);
             renderer.Present(dw, dh);

@@ -16,6 +16,7 @@
 #include "engine/tyres/Tyres.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelController.h"
+#include "engine/vehicle/VehicleSound.h"
 #include "game/controls/CustomInput.h"
 #include "game/data/CarBonus.h"
 #include "game/data/CarPriceData.h"
@@ -140,6 +141,10 @@ GameObject* BuildCar(const CarFigures& f) {
     root->AddComponent<FuelSystem>();
     auto* player = root->AddComponent<CarPlayer>();
     body->SetMaxAngularVelocity(20);
+    // The engine's voice, through the mixer's "Car" group; it sounds once the car has a running engine.
+    auto* engineSound = root->AddComponent<VehicleSound>();
+    if (auto groups = GameMixer()->FindMatchingGroups("Car"); !groups.empty())
+        engineSound->outputAudioMixerGroup = groups.front();
 
     // The body sits on its wheels: its underside at the ground clearance above the car's origin.
     float lower = LowerHeight(f);

@@ -1,7 +1,10 @@
 #include "content/scenes/SceneParts.h"
 
+#include "content/Content.h"
 #include "content/cars/CarData.h"
 #include "content/ui/UIBuild.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ProceduralAudio.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -10,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
+#include "game/data/Sfx.h"
 #include "game/flow/CarHelper.h"
 #include "game/flow/FixedFPS.h"
 #include "game/flow/FpsCounter.h"
@@ -61,6 +65,43 @@ GameObject* SceneServices(int fps) {
     g->AddComponent<SceneLoader>()->LoaderPrefs = Resources::Load("UI/LoadingOverlay");
     g->AddComponent<MemoryLeak>();
     g->AddComponent<FixedFPS>()->FPS = fps;
+    InterfaceSounds();
+    return g;
+}
+
+GameObject* InterfaceSounds() {
+    // One source per effect, each with its made-up clip, all through the mixer's "Sfx" group.
+    static const std::pair<Vardo::Sfx, const char*> effects[] = {
+        {Vardo::Sfx::BUTTON, "BUTTON"},
+        {Vardo::Sfx::BUTTON2, "BUTTON2"},
+        {Vardo::Sfx::BUTTON3, "BUTTON3"},
+        {Vardo::Sfx::CHANGE_WHEEL, "CHANGE_WHEEL"},
+        {Vardo::Sfx::CHANGE_RIM, "CHANGE_RIM"},
+        {Vardo::Sfx::CHANGE_LIGHT, "CHANGE_LIGHT"},
+        {Vardo::Sfx::SAVE, "SAVE"},
+        {Vardo::Sfx::ERROR, "ERROR"},
+        {Vardo::Sfx::CAR_SELECT, "CAR_SELECT"},
+        {Vardo::Sfx::TIME_OUT, "TIME_OUT"},
+        {Vardo::Sfx::COIN, "COIN"},
+        {Vardo::Sfx::MECHANIC_CHANGE, "MECHANIC_CHANGE"},
+        {Vardo::Sfx::TRAILER_ATTACH, "TRAILER_ATTACH"},
+        {Vardo::Sfx::PO_HIT, "PO_HIT"},
+    };
+    GameObject* g = GameObject::Create("Sfx");
+    auto* player = g->AddComponent<Sfx>();
+    auto groups = GameMixer()->FindMatchingGroups("Sfx");
+    for (const auto& [name, clipName] : effects) {
+        GameObject* child = GameObject::Create(clipName);
+        child->transform()->SetParent(g->transform(), false);
+        auto* audio = child->AddComponent<AudioSource>();
+        audio->playOnAwake = false;
+        audio->clip = ProceduralAudio::InterfaceEffect(clipName);
+        if (!groups.empty()) audio->outputAudioMixerGroup = groups.front();
+        auto* source = child->AddComponent<SfxSource>();
+        source->AudioSfx = audio;
+        source->SfxName = name;
+        player->SfxSources.push_back(source);
+    }
     return g;
 }
 

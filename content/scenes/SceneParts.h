@@ -15,8 +15,10 @@ engine::GameObject* Sun(const engine::Vector3& euler, float intensity = 1.1f);
 // A drawn box of the given size around centre; a solid one has a collider.
 engine::GameObject* Slab(const std::string& name, const engine::Vector3& centre, const engine::Vector3& size,
                          const engine::Color& color, bool solid = true);
-// SceneLoader with the loading overlay template, MemoryLeak and FixedFPS.
+// SceneLoader with the loading overlay template, MemoryLeak and FixedFPS, and the interface sounds.
 engine::GameObject* SceneServices(int fps = 60);
+// The interface sound player (Sfx) with a source for every effect.
+engine::GameObject* InterfaceSounds();
 // The scene's car spawner with its creation point (position, heading in degrees about y) and the
 // drive-type helper; the car is the stored selection, else the catalogue's default.
 engine::GameObject* CarSpawner(Vardo::GAME_TYPE type, const engine::Vector3& at, float heading);

@@ -17,13 +17,17 @@ void AudioSource::SetPitch(float p) {
 
 void AudioSource::Play() {
     if (!clip) return;
-    if (state_ != State::Paused) time_ = 0;
+    if (state_ != State::Paused) {
+        time_ = 0;
+        ++positionChanges_;
+    }
     state_ = State::Playing;
 }
 
 void AudioSource::Stop() {
     state_ = State::Stopped;
     time_ = 0;
+    ++positionChanges_;
 }
 
 void AudioSource::Pause() {
@@ -37,6 +41,7 @@ void AudioSource::UnPause() {
 void AudioSource::SetTime(float seconds) {
     float length = clip ? clip->length() : 0.0f;
     time_ = std::isnan(seconds) ? 0.0f : std::clamp(seconds, 0.0f, length);
+    ++positionChanges_;
 }
 
 void AudioSource::OnEnable() {

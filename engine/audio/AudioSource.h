@@ -2,6 +2,7 @@
 // A component that plays a clip. Its play position follows the engine clock in real (unscaled) time,
 // as sound does: pausing the game with the time scale does not stop it. A clip that is not looping
 // stops at its end. The sound output (and the mixer, through outputAudioMixerGroup) reads the state.
+#include <cstdint>
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
@@ -38,6 +39,9 @@ class AudioSource : public Component {
     // Play position in seconds, within the clip.
     float time() const { return time_; }
     void SetTime(float seconds);
+    // Grows each time the position is set from outside (Play from the start, Stop, SetTime), so the
+    // sound output knows to jump rather than play on.
+    std::uint64_t positionChanges() const { return positionChanges_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -49,6 +53,7 @@ class AudioSource : public Component {
     float volume_ = 1;
     float pitch_ = 1;
     float time_ = 0;
+    std::uint64_t positionChanges_ = 0;
 };
 
 }  // namespace engine
