@@ -92,13 +92,15 @@ int RunWindow(const std::vector<std::string>& args) {
 
     std::string why;
     if (!engine::Window::DisplayAvailable(&why)) {
-        std::printf("rutmark: no display (%s); running the headless game instead\n", why.c_str());
+        // Nobody could steer a game nobody sees: the bot drives.
+        std::printf("rutmark: no display (%s); running the headless game with the driving bot instead\n",
+                    why.c_str());
         std::fflush(stdout);
         std::vector<std::string> headless{"--headless"};
         if (!scene.empty()) headless.insert(headless.end(), {"--scene", scene});
         if (!dataDir.empty()) headless.insert(headless.end(), {"--data-dir", dataDir});
         if (seed) headless.insert(headless.end(), {"--seed", std::to_string(seed)});
-        if (bot) headless.push_back("--bot");
+        headless.push_back("--bot");
         return RunHeadless(headless);
     }
 

@@ -28,6 +28,7 @@ void RegisterMain() {
         using namespace engine;
         parts::MainCamera({4.5f, 2.2f, -5.5f}, {0, 0.8f, 0});
         parts::Sun({50, -30, 0}, 1.0f);
+        parts::Atmosphere(false);
         parts::Slab("GarageFloor", {0, -0.1f, 0}, {24, 0.2f, 24}, Color(0.32f, 0.33f, 0.35f, 1));
         parts::Slab("BackWall", {0, 4, 10}, {24, 8, 0.3f}, Color(0.55f, 0.56f, 0.58f, 1));
         parts::SceneServices();

@@ -4,6 +4,7 @@
 #include "content/Content.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapTerrain.h"
+#include "content/scenes/ChaseView.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/UIBuild.h"
@@ -53,8 +54,10 @@ void BuildMap(const MapFigures& f) {
     float y = ground.Height(f.spawnX, f.spawnZ);
     Vector3 spawn{f.spawnX, y + 0.3f, f.spawnZ};
     Quaternion heading = Quaternion::Euler({0, f.spawnHeading, 0});
-    parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0});
+    // Behind the car once it is ready.
+    parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0})->AddComponent<ChaseView>();
     parts::Sun({45, 30, 0});
+    parts::Atmosphere(true);
     BuildGround(f);
     parts::SceneServices();
     parts::CarSpawner(f.gameType, spawn, f.spawnHeading);

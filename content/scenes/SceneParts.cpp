@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/Sfx.h"
@@ -44,6 +45,13 @@ GameObject* Sun(const Vector3& euler, float intensity) {
     light->intensity = intensity;
     light->shadows = LightShadows::Soft;
     return g;
+}
+
+void Atmosphere(bool outdoors) {
+    RenderSettings::Reset();
+    RenderSettings::fog = outdoors;
+    RenderSettings::fogColor = RenderSettings::skyHorizonColor;
+    RenderSettings::fogDensity = 0.0035f;
 }
 
 GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& size, const Color& color,

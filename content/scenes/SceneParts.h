@@ -12,6 +12,8 @@ namespace content::parts {
 
 engine::GameObject* MainCamera(const engine::Vector3& position, const engine::Vector3& lookAt);
 engine::GameObject* Sun(const engine::Vector3& euler, float intensity = 1.1f);
+// The scene's sky, ambient light and (outdoors) the haze that hides the far edge of the ground.
+void Atmosphere(bool outdoors);
 // A drawn box of the given size around centre; a solid one has a collider.
 engine::GameObject* Slab(const std::string& name, const engine::Vector3& centre, const engine::Vector3& size,
                          const engine::Color& color, bool solid = true);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -77,6 +78,26 @@ TEST_F(ScreenshotToolTest, WritesTheLastFrameOfTheScene) {
     EXPECT_GT(red, 400);
 }
 
+TEST_F(ScreenshotToolTest, TheFirstMapIsAVariedPicture) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    std::string file = dir.File("map.png");
+    Outcome r = Rutmark("--screenshot " + file + " --scene Map_02 --seconds 3 --size 480x270" + Data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto pic = ReadPng(file);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width(), 480);
+    EXPECT_GT(Variety(*pic), 60u);
+    // Sky above, grass below, and no one colour covering half the picture.
+    engine::Color32 sky = pic->GetPixel32(100, 260), ground = pic->GetPixel32(100, 10);
+    EXPECT_GT(sky.b, sky.r);
+    EXPECT_GT(ground.g, ground.b);
+    std::map<int, int> counts;
+    for (const auto& c : pic->GetPixels32()) counts[(c.r >> 2) << 12 | (c.g >> 2) << 6 | (c.b >> 2)]++;
+    int most = 0;
+    for (auto& [k, n] : counts) most = std::max(most, n);
+    EXPECT_LT(most, 480 * 270 / 2);
+}
+
 TEST_F(ScreenshotToolTest, RefusesWhatItCannotDo) {
     REQUIRE_VIRTUAL_DISPLAY();
     struct Case {
@@ -102,9 +123,9 @@ TEST_F(ScreenshotToolTest, RefusesWhatItCannotDo) {
 
 TEST_F(ScreenshotToolTest, TheWindowFallsBackToHeadlessWithoutADisplay) {
     Outcome r = Rutmark("--scene Sandbox" + Data(), "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60");
-    // The headless fallback runs its default length and ends with its summary.
+    // The headless fallback runs its default length with the bot and ends with its summary.
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("rutmark: no display (no X or Wayland display); running the headless game instead", 0), 0u)
+    EXPECT_EQ(r.out.rfind("rutmark: no display (no X or Wayland display); running the headless game with the driving bot instead", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("\"scene\":\"Sandbox\""), std::string::npos) << r.out;
 }
