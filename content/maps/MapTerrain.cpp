@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ProceduralTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
@@ -30,12 +32,37 @@ MaterialPtr Plain(const std::string& name, const Color& c, float gloss) {
     return m;
 }
 
+// Made-up pictures for the layers until painted ones exist, shared by every tile and map.
+std::shared_ptr<Texture2D> LayerPicture(const std::string& name) {
+    struct Look {
+        Color dark, light;
+        float grain, smoothness;
+    };
+    static const std::map<std::string, Look> looks = {
+        {"Grass", {Color(0.20f, 0.30f, 0.11f), Color(0.42f, 0.52f, 0.22f), 1.5f, 0.05f}},
+        {"Mud", {Color(0.18f, 0.12f, 0.07f), Color(0.36f, 0.26f, 0.16f), 0.8f, 0.35f}},
+        {"Rock", {Color(0.33f, 0.32f, 0.30f), Color(0.58f, 0.56f, 0.52f), 1.0f, 0.1f}},
+        {"Gravel", {Color(0.38f, 0.35f, 0.31f), Color(0.66f, 0.62f, 0.55f), 4.0f, 0.05f}},
+    };
+    static std::map<std::string, std::shared_ptr<Texture2D>> made;
+    auto it = made.find(name);
+    if (it != made.end()) return it->second;
+    auto look = looks.find(name);
+    if (look == looks.end()) return nullptr;
+    auto tex = ProceduralTexture::Ground(look->second.dark, look->second.light, 256,
+                                         std::uint32_t(std::hash<std::string>{}(name)), look->second.grain);
+    tex->name = name;
+    return made.emplace(name, tex).first->second;
+}
+
 std::vector<TerrainLayer> Layers(const MapFigures& f) {
     std::vector<TerrainLayer> layers;
     for (const std::string& name : f.layers) {
         TerrainLayer l;
         l.name = name;
         l.tileSize = {8, 8};
+        l.diffuseTexture = LayerPicture(name);
+        l.smoothness = name == "Mud" ? 0.35f : 0.05f;
         layers.push_back(l);
     }
     return layers;

@@ -21,7 +21,9 @@
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/render/gl/GlTerrain.h"
 #include "engine/render/gl/UiBatch.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/ui/UICamera.h"
 
 namespace engine {
@@ -29,7 +31,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxLights = 8;
-constexpr GLint kUnitMain = 0, kUnitDecal = 1, kUnitShadow = 2;
+constexpr GLint kUnitMain = 0, kUnitDecal = 1, kUnitShadow = 2, kUnitTerrain = 3;
 
 bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
 
@@ -141,6 +143,12 @@ struct WidgetItem {
     int layer;
 };
 
+struct TerrainItem {
+    Terrain* terrain;
+    int layer;
+    std::size_t first = 0, count = 0;  // its chunks in the camera's list
+};
+
 struct SceneLists {
     std::vector<MeshItem> meshes;
     std::vector<ParticleItem> particles;
@@ -148,7 +156,9 @@ struct SceneLists {
     std::vector<FlareItem> flares;
     std::vector<LightItem> lights;
     std::vector<WidgetItem> widgets;
+    std::vector<TerrainItem> terrains;
     void Clear() {
+        terrains.clear();
         meshes.clear();
         particles.clear();
         lines.clear();
@@ -232,7 +242,9 @@ struct GlRenderer::Impl {
     GlStream stream;
     FontLibrary fonts;
     UiBuilder ui{fonts};
-    std::unique_ptr<GlProgram> lit, depth, sky, uiProg, flare, probe;
+    std::unique_ptr<GlProgram> lit, terrainProg, depth, sky, uiProg, flare, probe;
+    GlTerrains terrains{res};
+    std::vector<TerrainChunkDraw> chunks;
     GLuint emptyVao = 0;
     Target frame;
     std::unordered_map<const RenderTexture*, std::pair<std::weak_ptr<RenderTexture>, Target>> rtTargets;
@@ -261,7 +273,10 @@ struct GlRenderer::Impl {
     const LightItem* sun = nullptr;
 
     Impl() {
-        lit = std::make_unique<GlProgram>("lit", glsl::kLitVertex, glsl::kLitFragment);
+        lit = std::make_unique<GlProgram>("lit", glsl::kLitVertex,
+                                          (std::string(glsl::kLightingCommon) + glsl::kLitMain).c_str());
+        terrainProg = std::make_unique<GlProgram>("terrain", glsl::kLitVertex,
+                                                  (std::string(glsl::kLightingCommon) + glsl::kTerrainMain).c_str());
         depth = std::make_unique<GlProgram>("shadow depth", glsl::kDepthVertex, glsl::kDepthFragment);
         sky = std::make_unique<GlProgram>("sky", glsl::kSkyVertex, glsl::kSkyFragment);
         uiProg = std::make_unique<GlProgram>("ui", glsl::kUiVertex, glsl::kUiFragment);
@@ -272,6 +287,8 @@ struct GlRenderer::Impl {
         lit->Set("uMainTex", kUnitMain);
         lit->Set("uDecalTex", kUnitDecal);
         lit->Set("uShadowMap", kUnitShadow);
+        terrainProg->Use();
+        terrainProg->Set("uShadowMap", kUnitShadow);
         depth->Use();
         depth->Set("uMainTex", kUnitMain);
         uiProg->Use();
@@ -320,6 +337,8 @@ struct GlRenderer::Impl {
                 scene.flares.push_back({f, f->transform()->position(), layer});
             } else if (auto* w = dynamic_cast<UIWidget*>(c)) {
                 scene.widgets.push_back({w, layer});
+            } else if (auto* t = dynamic_cast<Terrain*>(c)) {
+                if (t->terrainData()) scene.terrains.push_back({t, layer});
             }
         }
         Transform* t = g->transform();
@@ -431,6 +450,7 @@ struct GlRenderer::Impl {
         }
         if (++frames % 120 == 0) {
             res.Collect();
+            terrains.Collect();
             for (auto it = mats.begin(); it != mats.end();) it = it->second.source.expired() ? mats.erase(it) : std::next(it);
             for (auto it = rtTargets.begin(); it != rtTargets.end();) {
                 if (it->second.first.expired()) {
@@ -444,6 +464,7 @@ struct GlRenderer::Impl {
             for (auto& w : scene.widgets) live.push_back(w.widget);
             ui.Forget(live);
         }
+        stats.terrainRebuilds = terrains.TakeRebuilt();
         UploadCounts u = res.TakeUploads();
         stats.meshUploads = u.meshes;
         stats.textureUploads = u.textures;
@@ -470,6 +491,13 @@ struct GlRenderer::Impl {
         camForward = ct->forward();
         bool uiCamera = cam.GetComponent<UICamera>() != nullptr;
 
+        chunks.clear();
+        if (!uiCamera)
+            for (TerrainItem& t : scene.terrains) {
+                t.first = chunks.size();
+                if (LayerMask::Contains(cam.cullingMask, t.layer)) terrains.Prepare(*t.terrain, camPos, chunks);
+                t.count = chunks.size() - t.first;
+            }
         if (!uiCamera) RenderShadowMap(cam, aspect);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
@@ -582,6 +610,20 @@ struct GlRenderer::Impl {
             stats.drawCalls++;
             stats.shadowCasters++;
         }
+        depth->Set("uCutoff", -1.0f);
+        depth->Set("uHasMainTex", 0);
+        for (const TerrainItem& t : scene.terrains) {
+            if (!LayerMask::Contains(mask, t.layer)) continue;
+            depth->Set("uModel", Matrix4x4::Translate(t.terrain->GetPosition()));
+            for (std::size_t i = t.first; i < t.first + t.count; ++i) {
+                const TerrainChunkDraw& c = chunks[i];
+                if (!lightBox.Sees(c.center, c.radius)) continue;
+                glBindVertexArray(c.vao);
+                glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT, nullptr);
+                stats.drawCalls++;
+                stats.shadowCasters++;
+            }
+        }
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
         shadowOn = true;
@@ -640,8 +682,7 @@ struct GlRenderer::Impl {
 
     // ------------------------------------------------------------ world
 
-    void LitFrameUniforms(Camera& cam) {
-        GlProgram& p = *lit;
+    void LitFrameUniforms(Camera& cam, GlProgram& p) {
         p.Use();
         p.Set("uViewProj", viewProj);
         p.Set("uCameraPos", camPos);
@@ -749,8 +790,9 @@ struct GlRenderer::Impl {
         glDepthFunc(GL_LEQUAL);
         // The engine's front faces wind clockwise on screen.
         glFrontFace(GL_CW);
-        LitFrameUniforms(cam);
         Frustum frustum(viewProj);
+        DrawTerrains(cam, frustum);
+        LitFrameUniforms(cam, *lit);
 
         std::vector<const MeshItem*> opaque, transparent;
         for (const MeshItem& m : scene.meshes) {
@@ -821,6 +863,37 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);
 
         DrawFlares(cam);
+    }
+
+    void DrawTerrains(Camera& cam, const Frustum& frustum) {
+        if (chunks.empty()) return;
+        LitFrameUniforms(cam, *terrainProg);
+        GlProgram& p = *terrainProg;
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        // Skirts hang both ways: draw both sides.
+        glDisable(GL_CULL_FACE);
+        p.Set("uNormalMat", Matrix4x4::identity());
+        p.Set("uMainTexST", Vector4(1, 1, 0, 0));
+        p.Set("uReceiveShadows", 1);
+        for (const TerrainItem& t : scene.terrains) {
+            if (t.count == 0) continue;
+            terrains.BindMaterial(*t.terrain, p, kUnitTerrain);
+            p.Set("uModel", Matrix4x4::Translate(t.terrain->GetPosition()));
+            for (std::size_t i = t.first; i < t.first + t.count; ++i) {
+                const TerrainChunkDraw& c = chunks[i];
+                if (!frustum.Sees(c.center, c.radius)) {
+                    stats.culled++;
+                    continue;
+                }
+                glBindVertexArray(c.vao);
+                glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT, nullptr);
+                stats.drawCalls++;
+                stats.triangles += c.indexCount / 3;
+                stats.terrainChunks++;
+            }
+        }
+        glBindVertexArray(0);
     }
 
     void DrawStreamed(const MatParams& mat) {

@@ -26,6 +26,8 @@ struct RenderStats {
     int widgets = 0;
     int glyphs = 0;
     int flares = 0;
+    int terrainChunks = 0;    // drawn
+    int terrainRebuilds = 0;  // chunk meshes made again (new, or their heights changed)
     int meshUploads = 0;
     int textureUploads = 0;
 };

@@ -138,7 +138,23 @@ GLuint GlResources::Texture(const std::shared_ptr<engine::Texture>& texture) {
     return g.id;
 }
 
+namespace {
+// Uploads bind on a unit of their own, so they never disturb what a draw has bound.
+class UploadUnit {
+public:
+    UploadUnit() {
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &was_);
+        glActiveTexture(GL_TEXTURE15);
+    }
+    ~UploadUnit() { glActiveTexture(GLenum(was_)); }
+
+private:
+    GLint was_ = GL_TEXTURE0;
+};
+}  // namespace
+
 void GlResources::Upload(GlTexture& g, const engine::Texture& t) {
+    UploadUnit unit;
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     bool mips = false;
@@ -170,6 +186,7 @@ void GlResources::Upload(GlTexture& g, const engine::Texture& t) {
 }
 
 GLuint GlResources::Glyphs(const GlyphAtlas& atlas) {
+    UploadUnit unit;
     if (!glyphs_) {
         glGenTextures(1, &glyphs_);
         glBindTexture(GL_TEXTURE_2D, glyphs_);

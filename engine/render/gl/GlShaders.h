@@ -34,7 +34,9 @@ void main() {
 }
 )";
 
-inline const char* kLitFragment = R"(#version 330 core
+// What every lit surface shares: the scene's light (sun with its shadow map, point and spot lights,
+// three-colour ambient, sky reflection) and fog. Shade() lights an albedo at a normal.
+inline const char* kLightingCommon = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -42,22 +44,6 @@ in vec2 vUV0;
 in vec4 vColor;
 in vec3 vObject;
 out vec4 fragColor;
-
-uniform int uUnlit;
-uniform int uRound;
-uniform vec4 uColor;
-uniform sampler2D uMainTex;
-uniform int uHasMainTex;
-uniform vec4 uBodyColor;
-uniform sampler2D uDecalTex;
-uniform int uHasDecal;
-uniform float uMetallic;
-uniform float uGloss;
-uniform vec4 uDirtColor;
-uniform float uDirt;
-uniform float uMud;
-uniform vec3 uEmission;
-uniform float uCutoff;
 
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
@@ -125,41 +111,13 @@ vec3 Sky(vec3 dir) {
     return h >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.6)) : mix(uSkyHorizon, uAmbientGround, clamp(-h * 3.0, 0.0, 1.0));
 }
 
-void main() {
-    vec4 base = uColor * vColor;
-    if (uHasMainTex != 0) base *= texture(uMainTex, vUV);
-    if (uRound != 0 && uHasMainTex == 0) {
-        float r = length(vUV0 - vec2(0.5)) * 2.0;
-        base.a *= clamp(1.0 - r, 0.0, 1.0) * clamp(1.0 - r, 0.0, 1.0) * 1.6;
-    }
-    if (uCutoff >= 0.0 && base.a < uCutoff) discard;
-    vec3 albedo = base.rgb * uBodyColor.rgb;
-    if (uHasDecal != 0) {
-        vec4 d = texture(uDecalTex, vUV0);
-        albedo = mix(albedo, d.rgb, d.a);
-    }
-    float gloss = uGloss;
-    float metallic = uMetallic;
-    float grime = max(uDirt, uMud);
-    if (grime > 0.0) {
-        float n = fbm(vObject * 3.5);
-        float amount = smoothstep(n - 0.12, n + 0.12, grime * 1.15);
-        albedo = mix(albedo, uDirtColor.rgb, amount);
-        gloss = mix(gloss, 0.05, amount);
-        metallic = mix(metallic, 0.0, amount);
-    }
-    if (uUnlit != 0) {
-        vec3 c = albedo + uEmission;
-        if (uFogDensity > 0.0) {
-            float d = length(vWorld - uCameraPos) * uFogDensity;
-            c = mix(uFogColor, c, exp(-d * d));
-        }
-        fragColor = vec4(c, base.a);
-        return;
-    }
+vec3 Fog(vec3 c) {
+    if (uFogDensity <= 0.0) return c;
+    float d = length(vWorld - uCameraPos) * uFogDensity;
+    return mix(uFogColor, c, exp(-d * d));
+}
 
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+vec3 Shade(vec3 albedo, float gloss, float metallic, vec3 n) {
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 l = -uSunDir;
     vec3 diffuseColor = albedo * (1.0 - metallic);
@@ -195,17 +153,106 @@ void main() {
         float spec = pow(max(dot(n, h), 0.0), shininess) * specNorm;
         color += (diffuseColor * nl + specColor * spec * nl) * uLightColor[i] * att;
     }
-    // Reflection of the sky, stronger at grazing angles and on glossy surfaces.
+    // Reflection of the sky, stronger at grazing angles and on glossy surfaces; what is reflected is
+    // not also lit.
     vec3 r = reflect(-v, n);
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
-    vec3 env = Sky(r) * mix(specColor, vec3(1.0), fresnel) * gloss * gloss;
-    color += env;
-    color += uEmission;
-    if (uFogDensity > 0.0) {
-        float d = length(vWorld - uCameraPos) * uFogDensity;
-        color = mix(uFogColor, color, exp(-d * d));
+    vec3 f = mix(specColor, vec3(1.0), fresnel) * gloss * gloss;
+    return color * (vec3(1.0) - f) + Sky(r) * f;
+}
+)";
+
+inline const char* kLitMain = R"(
+uniform int uUnlit;
+uniform int uRound;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform int uHasMainTex;
+uniform vec4 uBodyColor;
+uniform sampler2D uDecalTex;
+uniform int uHasDecal;
+uniform float uMetallic;
+uniform float uGloss;
+uniform vec4 uDirtColor;
+uniform float uDirt;
+uniform float uMud;
+uniform vec3 uEmission;
+uniform float uCutoff;
+
+void main() {
+    vec4 base = uColor * vColor;
+    if (uHasMainTex != 0) base *= texture(uMainTex, vUV);
+    if (uRound != 0 && uHasMainTex == 0) {
+        float r = length(vUV0 - vec2(0.5)) * 2.0;
+        base.a *= clamp(1.0 - r, 0.0, 1.0) * clamp(1.0 - r, 0.0, 1.0) * 1.6;
     }
-    fragColor = vec4(color, base.a);
+    if (uCutoff >= 0.0 && base.a < uCutoff) discard;
+    vec3 albedo = base.rgb * uBodyColor.rgb;
+    if (uHasDecal != 0) {
+        vec4 d = texture(uDecalTex, vUV0);
+        albedo = mix(albedo, d.rgb, d.a);
+    }
+    float gloss = uGloss;
+    float metallic = uMetallic;
+    float grime = max(uDirt, uMud);
+    if (grime > 0.0) {
+        // Dirt gathers in patches that stay on the body as it moves.
+        float n = fbm(vObject * 3.5);
+        float amount = smoothstep(n - 0.12, n + 0.12, grime * 1.15);
+        albedo = mix(albedo, uDirtColor.rgb, amount);
+        gloss = mix(gloss, 0.05, amount);
+        metallic = mix(metallic, 0.0, amount);
+    }
+    if (uUnlit != 0) {
+        fragColor = vec4(Fog(albedo + uEmission), base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    fragColor = vec4(Fog(Shade(albedo, gloss, metallic, n) + uEmission), base.a);
+}
+)";
+
+// Terrains: up to eight layers, each its picture tiled over the ground, blended by the weights of
+// two splat textures (four layers each).
+inline const char* kTerrainMain = R"(
+uniform sampler2D uSplat0;
+uniform sampler2D uSplat1;
+uniform int uLayerCount;
+uniform sampler2D uLayer0, uLayer1, uLayer2, uLayer3, uLayer4, uLayer5, uLayer6, uLayer7;
+uniform vec4 uLayerST[8];   // 1 / tile size, offset / tile size
+uniform vec4 uLayerPbr[8];  // metallic, smoothness
+
+vec3 albedo = vec3(0.0);
+float gloss = 0.0, metallic = 0.0, total = 0.0;
+
+void Layer(int i, sampler2D tex, float w) {
+    if (i >= uLayerCount || w <= 0.001) return;
+    albedo += texture(tex, vObject.xz * uLayerST[i].xy + uLayerST[i].zw).rgb * w;
+    metallic += uLayerPbr[i].x * w;
+    gloss += uLayerPbr[i].y * w;
+    total += w;
+}
+
+void main() {
+    vec4 w0 = texture(uSplat0, vUV0);
+    vec4 w1 = uLayerCount > 4 ? texture(uSplat1, vUV0) : vec4(0.0);
+    Layer(0, uLayer0, w0.r);
+    Layer(1, uLayer1, w0.g);
+    Layer(2, uLayer2, w0.b);
+    Layer(3, uLayer3, w0.a);
+    Layer(4, uLayer4, w1.r);
+    Layer(5, uLayer5, w1.g);
+    Layer(6, uLayer6, w1.b);
+    Layer(7, uLayer7, w1.a);
+    if (total > 0.0) {
+        albedo /= total;
+        gloss /= total;
+        metallic /= total;
+    } else {
+        albedo = vec3(0.5);
+    }
+    fragColor = vec4(Fog(Shade(albedo, gloss, metallic, normalize(vNormal))), 1.0);
 }
 )";
 

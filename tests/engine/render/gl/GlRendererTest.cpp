@@ -16,6 +16,8 @@
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/render/gl/GlTerrain.h"
+#include "engine/terrain/Terrain.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/Window.h"
@@ -303,6 +305,77 @@ TEST_F(GlRendererTest, FlaresShineUnlessSomethingHidesTheLamp) {
     EXPECT_GT(a.r, 200) << Str(a);
     EXPECT_LT(b.r, 40) << Str(b);
     EXPECT_EQ(renderer->stats().flares, 1);
+}
+
+TEST_F(GlRendererTest, TerrainLayersBlendByWeightAndRutsRebuildOnlyTheirChunks) {
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(129);  // 4 x 4 chunks of 32 cells
+    data->SetSize({64, 10, 64});
+    data->SetHeights(0, 0, Array2D<float>(129, 129, 0.5f));
+    auto solid = [](Color32 c) {
+        auto t = std::make_shared<Texture2D>(4, 4);
+        t->Fill(c);
+        return t;
+    };
+    TerrainLayer red, green;
+    red.diffuseTexture = solid(Color32(230, 20, 20, 255));
+    green.diffuseTexture = solid(Color32(20, 230, 20, 255));
+    data->SetTerrainLayers({red, green});
+    data->SetAlphamapResolution(16);
+    // The left half red, the right half green.
+    Array3D<float> w(16, 16, 2);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 16; ++c) w(r, c, c < 8 ? 0 : 1) = 1;
+    data->SetAlphamaps(0, 0, w);
+    auto* g = GameObject::Create("Ground");
+    g->transform()->SetPosition({-32, 0, -32});
+    g->AddComponent<Terrain>()->SetTerrainData(data);
+    cam->transform()->SetPosition({0, 60, 0});
+    cam->transform()->SetEulerAngles({90, 0, 0});
+    Sun({90, 0, 0}, LightShadows::None);
+
+    auto pic = Draw();
+    Color32 left = At(*pic, 0.4f, 0.5f), right = At(*pic, 0.6f, 0.5f);
+    EXPECT_GT(left.r, left.g + 80) << Str(left);
+    EXPECT_GT(right.g, right.r + 80) << Str(right);
+    EXPECT_EQ(renderer->stats().terrainRebuilds, 16);
+    EXPECT_GT(renderer->stats().terrainChunks, 0);
+    Draw();
+    EXPECT_EQ(renderer->stats().terrainRebuilds, 0);
+
+    // A rut across a chunk corner rebuilds the four chunks that meet there, and only those.
+    data->SetHeights(60, 60, Array2D<float>(6, 6, 0.0f));
+    auto dug = Draw();
+    EXPECT_EQ(renderer->stats().terrainRebuilds, 4);
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) changed += !Near(dug->GetPixel32(x, y), pic->GetPixel32(x, y).r, pic->GetPixel32(x, y).g, pic->GetPixel32(x, y).b, 4);
+    EXPECT_GT(changed, 10);
+
+    // Painting mud over part of the red half shows at once.
+    Array3D<float> patch(4, 4, 2);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) patch(r, c, 1) = 1;
+    data->SetAlphamaps(2, 6, patch);
+    Vector3 painted = cam->WorldToViewportPoint({-32 + 4 * 4 + 2, 5, -32 + 8 * 4});
+    Color32 now = At(*Draw(), painted.x, painted.y);
+    EXPECT_GT(now.g, now.r + 80) << Str(now);
+}
+
+TEST(TerrainLevels, DetailFallsWithDistanceAndChunksKeepAWorkableSize) {
+    // One-metre samples: full detail near the camera, coarser further out, never past a whole chunk.
+    EXPECT_EQ(GlTerrains::StepFor(0, 1), 1);
+    EXPECT_EQ(GlTerrains::StepFor(100, 1), 1);
+    EXPECT_EQ(GlTerrains::StepFor(140, 1), 2);
+    EXPECT_EQ(GlTerrains::StepFor(600, 1), 8);
+    EXPECT_EQ(GlTerrains::StepFor(1e6f, 1, 32), 32);
+    // Finer samples (a deformable map) keep their detail near, and drop it sooner in steps.
+    EXPECT_EQ(GlTerrains::StepFor(10, 0.125f, 128), 1);
+    EXPECT_EQ(GlTerrains::StepFor(40, 0.125f, 128), 4);
+    // Chunks of 32 one-metre cells; fine maps take more cells a chunk, so draws stay few.
+    EXPECT_EQ(GlTerrains::ChunkCellsFor(256, 1), 32);
+    EXPECT_EQ(GlTerrains::ChunkCellsFor(512, 0.125f), 128);
+    EXPECT_EQ(GlTerrains::ChunkCellsFor(16, 1), 16);
 }
 
 TEST_F(GlRendererTest, AShaderThatDoesNotCompileIsAClearError) {

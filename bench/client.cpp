@@ -1,0 +1,162 @@
+// The window client: one frame of drawing for the game's scenes on the OpenGL backend (the CPU cost of
+// the drawing calls, and the whole frame with the GPU's share), the UI text layout, and the sound mix.
+// Needs a display (run under Xvfb on a machine without one: DISPLAY=:99 bench_client).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "content/Content.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ProceduralAudio.h"
+#include "engine/audio/sdl/SoundOutput.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/gl/Gl.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Text.h"
+#include "engine/window/Window.h"
+
+using namespace engine;
+
+namespace {
+
+// A scene after its first seconds, in a hidden window of the given size.
+struct SceneRun {
+    std::filesystem::path dir;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<GlRenderer> renderer;
+    int width, height;
+
+    SceneRun(const std::string& scene, int w, int h) : width(w), height(h) {
+        Debug::SetEcho(false);
+        dir = std::filesystem::temp_directory_path() / ("rutmark-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        PlayerPrefs::Open((dir / "prefs.sqlite").string());
+        Application::SetPersistentDataPath(dir.string());
+        content::RegisterContent();
+        WindowOptions o;
+        o.width = w;
+        o.height = h;
+        o.hidden = true;
+        o.vsync = false;
+        window = std::make_unique<Window>(o);
+        EngineOptions eo;
+        eo.screenWidth = w;
+        eo.screenHeight = h;
+        engine = std::make_unique<Engine>(eo);
+        renderer = std::make_unique<GlRenderer>();
+        engine->LoadSceneAsync(scene, true);
+        engine->RunSeconds(3);
+        // Warm: every mesh and texture uploaded, every chunk built.
+        for (int i = 0; i < 3; ++i) renderer->DrawFrame(w, h);
+        glFinish();
+    }
+    ~SceneRun() {
+        renderer.reset();
+        engine.reset();
+        window.reset();
+        PlayerPrefs::Close();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+bool HaveDisplay(benchmark::State& state) {
+    std::string why;
+    if (Window::DisplayAvailable(&why)) return true;
+    state.SkipWithError(("no display (" + why + "); run under Xvfb").c_str());
+    return false;
+}
+
+void Report(benchmark::State& state, GlRenderer& r) {
+    const RenderStats& s = r.stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["terrain_chunks"] = s.terrainChunks;
+    state.counters["widgets"] = s.widgets;
+}
+
+// The drawing calls of one frame: what the CPU spends issuing them (the GPU's work is finished outside
+// the timing).
+void DrawCalls(benchmark::State& state, const char* scene) {
+    if (!HaveDisplay(state)) return;
+    SceneRun run(scene, 1280, 720);
+    for (auto _ : state) {
+        run.renderer->DrawFrame(run.width, run.height);
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    Report(state, *run.renderer);
+}
+
+// A whole frame with the GPU's share (Mesa's software renderer here).
+void WholeFrame(benchmark::State& state, const char* scene) {
+    if (!HaveDisplay(state)) return;
+    SceneRun run(scene, int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        run.renderer->DrawFrame(run.width, run.height);
+        glFinish();
+    }
+    Report(state, *run.renderer);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+static void BM_DrawCallsMap02(benchmark::State& state) { DrawCalls(state, "Map_02"); }
+BENCHMARK(BM_DrawCallsMap02)->Unit(benchmark::kMillisecond);
+static void BM_DrawCallsMudValley(benchmark::State& state) { DrawCalls(state, "Mud_Valley"); }
+BENCHMARK(BM_DrawCallsMudValley)->Unit(benchmark::kMillisecond);
+static void BM_DrawCallsGarage(benchmark::State& state) { DrawCalls(state, "Main"); }
+BENCHMARK(BM_DrawCallsGarage)->Unit(benchmark::kMillisecond);
+
+static void BM_WholeFrameMap02(benchmark::State& state) { WholeFrame(state, "Map_02"); }
+BENCHMARK(BM_WholeFrameMap02)->Args({1280, 720})->Args({640, 360})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A HUD's worth of text laid out afresh (what a label change costs).
+static void BM_LayoutLabel(benchmark::State& state) {
+    auto face = FontFace::Load("DejaVuSans");
+    GlyphAtlas atlas;
+    TextLayoutParams p;
+    p.fontSize = 24;
+    p.width = 400;
+    p.height = 80;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LayoutText(*face, atlas, "Climb the hill before the clock runs out. 123,456", p));
+}
+BENCHMARK(BM_LayoutLabel)->Unit(benchmark::kMicrosecond);
+
+// One 1024-frame block of sound (23 ms at 44.1 kHz) with an engine, two surface loops and an effect.
+static void BM_MixBlock(benchmark::State& state) {
+    Debug::SetEcho(false);
+    Engine e;
+    auto add = [](AudioClipPtr clip, float pitch) {
+        auto* s = GameObject::Create("s")->AddComponent<AudioSource>();
+        s->playOnAwake = false;
+        s->loop = true;
+        s->clip = std::move(clip);
+        s->SetPitch(pitch);
+        s->Play();
+    };
+    add(ProceduralAudio::EngineLoop(1500, 4, false), 2.1f);
+    add(ProceduralAudio::EngineLoop(1500, 4, true), 2.1f);
+    add(ProceduralAudio::SurfaceLoop(ProceduralAudio::Surface::Mud), 1);
+    add(ProceduralAudio::SurfaceLoop(ProceduralAudio::Surface::WheelSpin), 1);
+    add(ProceduralAudio::InterfaceEffect("COIN"), 1);
+    e.Frame();
+    SoundMixer mixer;
+    std::vector<float> out(2048);
+    for (auto _ : state) {
+        mixer.Submit(SoundMixer::Gather(e));
+        mixer.Render(out.data(), 1024);
+    }
+}
+BENCHMARK(BM_MixBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
