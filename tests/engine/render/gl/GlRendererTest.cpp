@@ -365,16 +365,16 @@ TEST_F(GlRendererTest, TerrainLayersBlendByWeightAndRutsRebuildOnlyTheirChunks) 
 TEST(TerrainLevels, DetailFallsWithDistanceAndChunksKeepAWorkableSize) {
     // One-metre samples: full detail near the camera, coarser further out, never past a whole chunk.
     EXPECT_EQ(GlTerrains::StepFor(0, 1), 1);
-    EXPECT_EQ(GlTerrains::StepFor(100, 1), 1);
-    EXPECT_EQ(GlTerrains::StepFor(140, 1), 2);
-    EXPECT_EQ(GlTerrains::StepFor(600, 1), 8);
+    EXPECT_EQ(GlTerrains::StepFor(60, 1), 1);
+    EXPECT_EQ(GlTerrains::StepFor(70, 1), 2);
+    EXPECT_EQ(GlTerrains::StepFor(300, 1), 8);
     EXPECT_EQ(GlTerrains::StepFor(1e6f, 1, 32), 32);
-    // Finer samples (a deformable map) keep their detail near, and drop it sooner in steps.
-    EXPECT_EQ(GlTerrains::StepFor(10, 0.125f, 128), 1);
-    EXPECT_EQ(GlTerrains::StepFor(40, 0.125f, 128), 4);
+    // Finer samples (a deformable map) keep their detail near the wheels, and drop it sooner in steps.
+    EXPECT_EQ(GlTerrains::StepFor(5, 0.125f, 64), 1);
+    EXPECT_EQ(GlTerrains::StepFor(40, 0.125f, 64), 8);
     // Chunks of 32 one-metre cells; fine maps take more cells a chunk, so draws stay few.
     EXPECT_EQ(GlTerrains::ChunkCellsFor(256, 1), 32);
-    EXPECT_EQ(GlTerrains::ChunkCellsFor(512, 0.125f), 128);
+    EXPECT_EQ(GlTerrains::ChunkCellsFor(512, 0.125f), 64);
     EXPECT_EQ(GlTerrains::ChunkCellsFor(16, 1), 16);
 }
 
