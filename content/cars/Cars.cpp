@@ -8,6 +8,7 @@
 #include "content/Content.h"
 #include "content/cars/CarData.h"
 #include "content/cars/CarMeshes.h"
+#include "content/cars/GroundParts.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -208,6 +209,7 @@ GameObject* BuildCar(const CarFigures& f) {
     }
     root->AddComponent<TyreVehicle>();
     root->AddComponent<CarEvents>();
+    FitGroundParts(root, f);
 
     // The hitch behind the rear bumper.
     GameObject* hitch = GameObject::Create("Attachment");

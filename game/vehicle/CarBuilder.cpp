@@ -169,9 +169,13 @@ void CarBuilder::Start() {
     if (auto* body = GetComponentInParent<Rigidbody>()) wheelResizer.Init(*body);
     springSetting.Init();
     DistanceUpdate();
+    ready_ = true;
 }
 
 void CarBuilder::Update() {
+    // Until the start-up has run (it fails when the tuning cannot be read) there are no built
+    // positions to place the wheels from.
+    if (!ready_) return;
     wheelResizer.UpdateScale();
     springSetting.UpdateScale();
     if (widthDistance != tempWidthDistance) {

@@ -102,4 +102,5 @@ class CarBuilder : public engine::Component {
 
   private:
     std::string CarKey() const;
+    bool ready_ = false;
 };

@@ -57,10 +57,11 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->attachment.get(), car->GetComponentInChildren<AttachmentV2>());
         EXPECT_FLOAT_EQ(car->GetComponent<engine::Rigidbody>()->mass(), f.mass);
-        EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 3u);  // body, cabin, hitch
+        // Body, cabin, hitch, and the splash triggers at the front and back.
+        EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 5u);
         EXPECT_NE(car->GetComponent<CarEvents>(), nullptr);
-        // Body, cabin, and tyre and rim on each of the four wheels.
-        EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 10u);
+        // Body, cabin, and tyre, rim, brake disc and blur mesh on each of the four wheels.
+        EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 18u);
         for (auto* filter : car->GetComponentsInChildren<engine::MeshFilter>())
             EXPECT_GT(filter->sharedMesh()->vertexCount(), 0);
         engine::Transform* fl = car->transform()->Find("Wheels/FrontLeft");

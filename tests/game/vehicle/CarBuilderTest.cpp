@@ -144,5 +144,16 @@ TEST_F(CarBuilderTest, SavingRightAfterASizeChangeStoresTheNewSize) {
     EXPECT_FLOAT_EQ(builder->TuningData.WheelSize, 0.7f);
 }
 
+TEST_F(CarBuilderTest, ABuilderThatCannotReadTheTuningLeavesTheCarAsBuilt) {
+    PlayerPrefs::Close();
+    BuildCar();
+    Frames(3);
+    EXPECT_TRUE(ConsoleHas("CarBuilder"));
+    EXPECT_FLOAT_EQ(wheels[0].object->transform()->localPosition().x, -kHalfTrack);
+    EXPECT_FLOAT_EQ(wheels[0].object->transform()->localPosition().z, kHalfBase);
+    EXPECT_FLOAT_EQ(wheels[0].wc->tyreWidth, kWidth);
+    EXPECT_FLOAT_EQ(wheels[0].mesh->transform()->localScale().y, 1.1f);
+}
+
 }  // namespace
 }  // namespace tuningtest
