@@ -151,8 +151,11 @@ int RunWindow(const std::vector<std::string>& args) {
             last = now;
             e.Frame(dt);
             sound.Update();
+            // The frame at the game's resolution (the drawable's own on a high-density screen when the
+            // game keeps the window's), shown stretched over the window.
             int dw = window.drawableWidth(), dh = window.drawableHeight();
-            renderer.DrawFrame(dw, dh);
+            bool native = engine::Screen::width() == window.width() && engine::Screen::height() == window.height();
+            renderer.DrawFrame(native ? dw : engine::Screen::width(), native ? dh : engine::Screen::height());
             renderer.Present(dw, dh);
             window.SwapBuffers();
             if (engine::Input::GetKeyDown(engine::KeyCode::F12)) SaveScreenshot(renderer, dataDir);

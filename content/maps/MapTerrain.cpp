@@ -155,8 +155,10 @@ void River(const MapFigures& f, const MapGround& ground) {
     water->transform()->SetEulerAngles({90, 0, 0});
     water->transform()->SetLocalScale({f.size(), f.size(), 1});
     water->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Quad());
-    water->AddComponent<MeshRenderer>()->SetSharedMaterial(
-        Plain("Water", Color(0.2f, 0.35f, 0.4f, 0.7f), 0.95f));
+    // The water surface shader: waves, see-through, the sky in it.
+    auto surface = Plain("Water", Color(0.2f, 0.35f, 0.4f, 0.7f), 0.95f);
+    surface->shader = "Water";
+    water->AddComponent<MeshRenderer>()->SetSharedMaterial(surface);
     // The volume below the surface, down to the river bed.
     auto* volume = water->AddComponent<BoxCollider>();
     volume->SetIsTrigger(true);

@@ -140,8 +140,13 @@ void Window::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
 bool Window::PumpEvents(InputSystem& in) {
     bool open = true;
     SDL_Event ev;
-    // SDL's y runs down; the engine's screen coordinates run up from the bottom left.
-    auto flip = [this](float y) { return float(height_) - y; };
+    // The game may draw at a lower resolution than the window (its graphics quality): pointer
+    // positions are given in the game's screen pixels. SDL's y runs down; the engine's screen
+    // coordinates run up from the bottom left.
+    float sx = float(Screen::width()) / float(std::max(1, width_));
+    float sy = float(Screen::height()) / float(std::max(1, height_));
+    auto flip = [&](float y) { return float(Screen::height()) - y * sy; };
+    auto across = [&](float x) { return x * sx; };
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
@@ -162,14 +167,14 @@ bool Window::PumpEvents(InputSystem& in) {
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                in.MouseMove({float(ev.motion.x), flip(float(ev.motion.y))});
-                if (impl_->mouseTouch) in.TouchMove(0, {float(ev.motion.x), flip(float(ev.motion.y))});
+                in.MouseMove({across(float(ev.motion.x)), flip(float(ev.motion.y))});
+                if (impl_->mouseTouch) in.TouchMove(0, {across(float(ev.motion.x)), flip(float(ev.motion.y))});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (ev.button.which == SDL_TOUCH_MOUSEID) break;
                 int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                Vector2 p{float(ev.button.x), flip(float(ev.button.y))};
+                Vector2 p{across(float(ev.button.x)), flip(float(ev.button.y))};
                 in.MouseMove(p);
                 if (ev.type == SDL_MOUSEBUTTONDOWN) {
                     in.MouseButtonDown(b);
@@ -190,7 +195,7 @@ bool Window::PumpEvents(InputSystem& in) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                Vector2 p{ev.tfinger.x * float(width_), float(height_) - ev.tfinger.y * float(height_)};
+                Vector2 p{ev.tfinger.x * float(Screen::width()), float(Screen::height()) * (1 - ev.tfinger.y)};
                 auto it = impl_->fingers.find(ev.tfinger.fingerId);
                 if (ev.type == SDL_FINGERDOWN) {
                     int id = impl_->nextFinger++;

@@ -34,7 +34,9 @@ public:
     // True when the platform can open a window at all (a display is reachable).
     static bool DisplayAvailable(std::string* why = nullptr);
 
-    // Feeds pending events into the input; false once the user closed the window.
+    // Feeds pending events into the input; false once the user closed the window. Pointer positions
+    // are scaled to the game's screen size (Screen), which may be below the window's when the game
+    // lowers its resolution; resizing the window sets the screen size to the window's again.
     bool PumpEvents(InputSystem& input);
     void SwapBuffers();
     void SetVSync(int interval);

@@ -57,7 +57,9 @@ struct MatParams {
     Vector3 emission;
     std::shared_ptr<Texture> mainTex, decal;
     int cull = 2;  // 0 off, 1 front, 2 back
-    bool unlit = false, transparent = false, additive = false, particle = false;
+    bool unlit = false, transparent = false, additive = false, particle = false, water = false;
+    std::shared_ptr<Texture> ripple;
+    float speed = 0, scale = 1;
     int queue = 2000;
 };
 
@@ -89,6 +91,18 @@ MatParams ReadMaterial(const Material& m) {
     if (m.HasProperty("_EmissionColor")) p.emission = Rgb(m.GetColor("_EmissionColor"));
     if (m.HasProperty("_Cull")) p.cull = std::clamp(m.GetInt("_Cull"), 0, 2);
     else if (p.particle) p.cull = 0;
+    if (Contains(sh, "water")) {
+        // The ripple simulation is "_RippleTex", or the main texture when that is a render texture.
+        p.water = true;
+        p.transparent = true;
+        p.queue = std::max(p.queue, 3000);
+        p.cull = 0;
+        p.ripple = m.GetTexture("_RippleTex");
+        if (!p.ripple && dynamic_cast<RenderTexture*>(p.mainTex.get())) p.ripple = p.mainTex;
+        p.speed = m.GetFloat("_Speed");
+        if (m.HasProperty("Scale")) p.scale = m.GetFloat("Scale");
+        if (!m.HasProperty("_Glossiness")) p.gloss = 0.9f;
+    }
     return p;
 }
 
@@ -686,6 +700,7 @@ struct GlRenderer::Impl {
         p.Use();
         p.Set("uViewProj", viewProj);
         p.Set("uCameraPos", camPos);
+        p.Set("uTime", Time::time());
         SunUniforms(p);
         float amb = RenderSettings::ambientIntensity;
         p.Set("uAmbientSky", Rgb(RenderSettings::ambientSkyColor, amb));
@@ -748,6 +763,26 @@ struct GlRenderer::Impl {
         p.Set("uMud", m.mud);
         p.Set("uEmission", m.emission);
         p.Set("uCutoff", m.cutoff);
+        p.Set("uWater", m.water ? 1 : 0);
+        if (m.water) {
+            p.Set("uSpeed", m.speed);
+            p.Set("uScale", m.scale);
+            // The ripples take the decal's unit: water has no decal layer.
+            GLuint ripple = res.Texture(m.ripple);
+            p.Set("uHasRipple", ripple ? 1 : 0);
+            p.Set("uHasMainTex", 0);
+            p.Set("uHasDecal", 0);
+            glActiveTexture(GL_TEXTURE0 + kUnitMain);
+            glBindTexture(GL_TEXTURE_2D, res.White());
+            glActiveTexture(GL_TEXTURE0 + kUnitDecal);
+            glBindTexture(GL_TEXTURE_2D, ripple ? ripple : res.White());
+            p.Set("uRipple", kUnitDecal);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            return;
+        }
         GLuint main = res.Texture(m.mainTex), decal = res.Texture(m.decal);
         p.Set("uHasMainTex", main ? 1 : 0);
         p.Set("uHasDecal", decal ? 1 : 0);

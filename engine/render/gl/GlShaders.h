@@ -178,8 +178,47 @@ uniform float uDirt;
 uniform float uMud;
 uniform vec3 uEmission;
 uniform float uCutoff;
+uniform int uWater;
+uniform sampler2D uRipple;
+uniform int uHasRipple;
+uniform float uTime;
+uniform float uSpeed;
+uniform float uScale;
+
+// A water surface: rolling waves that flow faster with "_Speed", tiled by "Scale", and the ripples of
+// the simulation texture (heights in r; stamped mirrored in u, as the game places its brushes at 1 - u).
+float Waves(vec2 p, float t) {
+    return sin(p.x * 2.7 + t * 1.3) * cos(p.y * 2.1 - t * 0.9) * 0.5 + sin((p.x + p.y) * 5.3 + t * 2.3) * 0.25 +
+           noise(vec3(p * 3.0, t * 0.5)) * 0.25;
+}
+
+void Water() {
+    float t = uTime * (0.6 + uSpeed);
+    vec2 p = vUV0 / max(uScale, 0.01) * 8.0;
+    float e = 0.05;
+    float h = Waves(p, t);
+    vec2 slope = vec2(Waves(p + vec2(e, 0.0), t) - h, Waves(p + vec2(0.0, e), t) - h) / e * 0.04;
+    if (uHasRipple != 0) {
+        vec2 ruv = vec2(1.0 - vUV0.x, vUV0.y);
+        vec2 texel = 1.0 / vec2(textureSize(uRipple, 0));
+        float r0 = texture(uRipple, ruv).r;
+        float rx = texture(uRipple, ruv + vec2(texel.x, 0.0)).r;
+        float ry = texture(uRipple, ruv + vec2(0.0, texel.y)).r;
+        // Texture u runs against world x here, so its slope turns round.
+        slope += vec2(-(rx - r0), ry - r0) * 6.0;
+    }
+    vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
+    vec3 v = normalize(uCameraPos - vWorld);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    vec3 c = Shade(uColor.rgb, max(uGloss, 0.85), 0.0, n);
+    fragColor = vec4(Fog(c), clamp(mix(uColor.a, 1.0, fresnel), 0.0, 1.0));
+}
 
 void main() {
+    if (uWater != 0) {
+        Water();
+        return;
+    }
     vec4 base = uColor * vColor;
     if (uHasMainTex != 0) base *= texture(uMainTex, vUV);
     if (uRound != 0 && uHasMainTex == 0) {

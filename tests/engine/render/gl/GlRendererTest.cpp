@@ -285,6 +285,18 @@ TEST_F(GlRendererTest, ParticlesLinesAndChangedMeshes) {
     EXPECT_TRUE(Near(At(*pic, onQuad.x, onQuad.y), 0, 255, 255)) << Str(At(*pic, onQuad.x, onQuad.y));
 }
 
+TEST_F(GlRendererTest, SkidMarksDarkenTheGroundByTheirVertexAlpha) {
+    Box({0, 0, 0}, {6, 6, 1}, Mat("Unlit/Color", Color::white()), Mesh::Quad());
+    // A mark as the skid-mark generator lays it: vertex colours, half see-through, a little in front.
+    auto mark = std::make_shared<Mesh>(*Mesh::Quad());
+    mark->SetColors(std::vector<Color32>(4, Color32(0, 0, 0, 128)));
+    Box({0, 0, -0.01f}, {1, 1, 1}, std::make_shared<Material>("Skidmarks"), mark);
+    auto pic = Draw();
+    Color32 onMark = At(*pic, 0.5f, 0.5f), beside = At(*pic, 0.5f, 0.8f);
+    EXPECT_TRUE(Near(onMark, 127, 127, 127, 6)) << Str(onMark);
+    EXPECT_TRUE(Near(beside, 255, 255, 255)) << Str(beside);
+}
+
 TEST_F(GlRendererTest, FlaresShineUnlessSomethingHidesTheLamp) {
     auto lamp = [&](Vector3 pos) {
         auto* g = GameObject::Create("Lamp");
@@ -360,6 +372,42 @@ TEST_F(GlRendererTest, TerrainLayersBlendByWeightAndRutsRebuildOnlyTheirChunks) 
     Vector3 painted = cam->WorldToViewportPoint({-32 + 4 * 4 + 2, 5, -32 + 8 * 4});
     Color32 now = At(*Draw(), painted.x, painted.y);
     EXPECT_GT(now.g, now.r + 80) << Str(now);
+}
+
+TEST_F(GlRendererTest, WaterShowsItsRipplesAndTheGroundBelow) {
+    cam->transform()->SetPosition({0, 6, -6});
+    cam->transform()->LookAt(Vector3::zero());
+    Sun({50, 20, 0}, LightShadows::None);
+    Box({0, -1, 0}, {40, 0.2f, 40}, Mat("Unlit/Color", Color(1, 0.9f, 0.2f)));
+    auto ripple = std::make_shared<UpdatableTexture>(64, 64);
+    ripple->shader = std::make_shared<RippleUpdateShader>();
+    ripple->updateMode = UpdateMode::OnDemand;
+    ripple->Initialize();
+    auto water = Mat("Water", Color(0.1f, 0.3f, 0.5f, 0.5f));
+    water->SetTexture("_RippleTex", ripple);
+    auto* surface = Box({0, 0, 0}, {40, 40, 1}, water, Mesh::Quad());
+    surface->transform()->SetEulerAngles({90, 0, 0});
+
+    auto calm = Draw();
+    // See-through: the yellow floor tints the water.
+    Color32 mid = At(*calm, 0.5f, 0.3f);
+    EXPECT_GT(mid.r, 60) << Str(mid);
+    // A body pushes into the water in the middle: the ripples show there.
+    UpdateZone z;
+    z.updateZoneCenter = {0.5f, 0.5f, 0};
+    z.updateZoneSize = {0.2f, 0.2f, 0};
+    z.passIndex = 3;
+    z.needSwap = true;
+    ripple->SetUpdateZones({z});
+    ripple->Update(3);
+    auto rippled = Draw();
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            Color32 a = calm->GetPixel32(x, y), b = rippled->GetPixel32(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12;
+        }
+    EXPECT_GT(changed, 200);
 }
 
 TEST(TerrainLevels, DetailFallsWithDistanceAndChunksKeepAWorkableSize) {
