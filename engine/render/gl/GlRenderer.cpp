@@ -146,6 +146,11 @@ struct FlareItem {
     int layer;
 };
 
+struct ProjectorItem {
+    Projector* projector;
+    int layer;
+};
+
 struct LightItem {
     Light* light;
     Vector3 pos, dir;
@@ -171,8 +176,10 @@ struct SceneLists {
     std::vector<LightItem> lights;
     std::vector<WidgetItem> widgets;
     std::vector<TerrainItem> terrains;
+    std::vector<ProjectorItem> projectors;
     void Clear() {
         terrains.clear();
+        projectors.clear();
         meshes.clear();
         particles.clear();
         lines.clear();
@@ -256,7 +263,7 @@ struct GlRenderer::Impl {
     GlStream stream;
     FontLibrary fonts;
     UiBuilder ui{fonts};
-    std::unique_ptr<GlProgram> lit, terrainProg, depth, sky, uiProg, flare, probe;
+    std::unique_ptr<GlProgram> lit, terrainProg, depth, sky, uiProg, flare, probe, projectorProg;
     GlTerrains terrains{res};
     std::vector<TerrainChunkDraw> chunks;
     GLuint emptyVao = 0;
@@ -296,6 +303,7 @@ struct GlRenderer::Impl {
         uiProg = std::make_unique<GlProgram>("ui", glsl::kUiVertex, glsl::kUiFragment);
         flare = std::make_unique<GlProgram>("lens flare", glsl::kFlareVertex, glsl::kFlareFragment);
         probe = std::make_unique<GlProgram>("flare probe", glsl::kProbeVertex, glsl::kProbeFragment);
+        projectorProg = std::make_unique<GlProgram>("projector", glsl::kProjectorVertex, glsl::kProjectorFragment);
         glGenVertexArrays(1, &emptyVao);
         lit->Use();
         lit->Set("uMainTex", kUnitMain);
@@ -307,6 +315,8 @@ struct GlRenderer::Impl {
         depth->Set("uMainTex", kUnitMain);
         uiProg->Use();
         uiProg->Set("uTex", kUnitMain);
+        projectorProg->Use();
+        projectorProg->Set("uMainTex", kUnitMain);
         glUseProgram(0);
     }
 
@@ -351,6 +361,8 @@ struct GlRenderer::Impl {
                 scene.flares.push_back({f, f->transform()->position(), layer});
             } else if (auto* w = dynamic_cast<UIWidget*>(c)) {
                 scene.widgets.push_back({w, layer});
+            } else if (auto* pr = dynamic_cast<Projector*>(c)) {
+                if (pr->material) scene.projectors.push_back({pr, layer});
             } else if (auto* t = dynamic_cast<Terrain*>(c)) {
                 if (t->terrainData()) scene.terrains.push_back({t, layer});
             }
@@ -751,6 +763,8 @@ struct GlRenderer::Impl {
 
     void ApplyMaterial(const MatParams& m) {
         GlProgram& p = *lit;
+        // Flares and projections may have had their own programs on since.
+        p.Use();
         p.Set("uUnlit", m.unlit ? 1 : 0);
         p.Set("uRound", m.particle ? 1 : 0);
         p.Set("uColor", m.color);
@@ -851,6 +865,7 @@ struct GlRenderer::Impl {
             DrawMesh(*m);
         }
 
+        DrawProjections(cam, opaque);
         // Flares look at the depth of the opaque world.
         ProbeFlares(cam);
 
@@ -929,6 +944,52 @@ struct GlRenderer::Impl {
             }
         }
         glBindVertexArray(0);
+    }
+
+    // What each projector throws, drawn again over the opaque meshes it reaches.
+    void DrawProjections(Camera& cam, const std::vector<const MeshItem*>& opaque) {
+        if (scene.projectors.empty()) return;
+        GlProgram& p = *projectorProg;
+        p.Use();
+        p.Set("uViewProj", viewProj);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -2);
+        glDisable(GL_CULL_FACE);
+        for (const ProjectorItem& it : scene.projectors) {
+            Projector& pr = *it.projector;
+            if (!LayerMask::Contains(cam.cullingMask, it.layer)) continue;
+            Transform* t = pr.transform();
+            Matrix4x4 pv = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()).inverse();
+            float nearZ = std::max(0.001f, pr.nearClipPlane), farZ = std::max(nearZ + 0.001f, pr.farClipPlane);
+            Matrix4x4 pp = pr.orthographic ? Matrix4x4::Ortho(-pr.orthographicSize * pr.aspectRatio, pr.orthographicSize * pr.aspectRatio,
+                                                              -pr.orthographicSize, pr.orthographicSize, nearZ, farZ)
+                                           : Matrix4x4::Perspective(pr.fieldOfView, std::max(0.01f, pr.aspectRatio), nearZ, farZ);
+            Matrix4x4 projector = pp * pv;
+            Frustum reach(projector);
+            const MatParams& m = Params(pr.material);
+            p.Set("uProjector", projector);
+            p.Set("uColor", m.color);
+            GLuint tex = res.Texture(m.mainTex);
+            p.Set("uHasMainTex", tex ? 1 : 0);
+            glActiveTexture(GL_TEXTURE0 + kUnitMain);
+            glBindTexture(GL_TEXTURE_2D, tex ? tex : res.White());
+            for (const MeshItem* mi : opaque) {
+                if (LayerMask::Contains(pr.ignoreLayers, mi->layer) || !reach.Sees(mi->center, mi->radius)) continue;
+                p.Set("uModel", mi->model);
+                const auto& r = mi->mesh->submeshes[std::size_t(mi->submesh)];
+                glBindVertexArray(mi->mesh->vao);
+                glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(std::size_t(r.first) * 4));
+                stats.drawCalls++;
+            }
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
     }
 
     void DrawStreamed(const MatParams& mat) {

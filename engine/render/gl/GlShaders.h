@@ -407,6 +407,36 @@ void main() {
 }
 )";
 
+// Projectors: the material's picture thrown along the projector's view onto what lies in front of it.
+inline const char* kProjectorVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uProjector;
+out vec4 vProj;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vProj = uProjector * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* kProjectorFragment = R"(#version 330 core
+in vec4 vProj;
+uniform sampler2D uMainTex;
+uniform int uHasMainTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    if (vProj.w <= 0.0) discard;
+    vec3 p = vProj.xyz / vProj.w;
+    if (any(greaterThan(abs(p), vec3(1.0)))) discard;
+    vec2 uv = p.xy * 0.5 + 0.5;
+    vec4 c = uColor * (uHasMainTex != 0 ? texture(uMainTex, uv) : vec4(1.0));
+    fragColor = c;
+}
+)";
+
 // The occlusion probe of a flare: one point at the lamp, depth tested against the scene.
 inline const char* kProbeVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;

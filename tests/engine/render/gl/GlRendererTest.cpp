@@ -297,6 +297,28 @@ TEST_F(GlRendererTest, SkidMarksDarkenTheGroundByTheirVertexAlpha) {
     EXPECT_TRUE(Near(beside, 255, 255, 255)) << Str(beside);
 }
 
+TEST_F(GlRendererTest, AProjectorThrowsItsPictureOnWhatIsInFront) {
+    Box({0, 0, 0}, {6, 6, 1}, Mat("Unlit/Color", Color::white()), Mesh::Quad());
+    // A see-through red decal preview from straight in front, reaching a 1 x 1 square of the wall.
+    auto* g = GameObject::Create("Projector");
+    g->transform()->SetPosition({0, 0, -2});
+    auto* p = g->AddComponent<Projector>();
+    p->orthographic = true;
+    p->orthographicSize = 0.5f;
+    p->material = Mat("Projector/Light", Color(1, 0, 0, 184 / 255.0f));
+    // Something see-through drawn after it still takes its own program.
+    auto glass = Mat("Transparent/Diffuse", Color(0, 1, 0, 0.5f));
+    Box({2, 2, -0.5f}, {0.5f, 0.5f, 0.5f}, glass);
+    auto pic = Draw();
+    Color32 inside = At(*pic, 0.5f, 0.5f);
+    Vector3 edge = cam->WorldToViewportPoint({0.8f, 0, 0});
+    EXPECT_TRUE(Near(inside, 255, 72, 72, 8)) << Str(inside);
+    EXPECT_TRUE(Near(At(*pic, edge.x, edge.y), 255, 255, 255)) << Str(At(*pic, edge.x, edge.y));
+    Vector3 onGlass = cam->WorldToViewportPoint({2, 2, -0.75f});
+    Color32 g2 = At(*pic, onGlass.x, onGlass.y);
+    EXPECT_GT(g2.g, g2.r) << Str(g2);
+}
+
 TEST_F(GlRendererTest, FlaresShineUnlessSomethingHidesTheLamp) {
     auto lamp = [&](Vector3 pos) {
         auto* g = GameObject::Create("Lamp");
