@@ -135,6 +135,7 @@ int RunWindow(const std::vector<std::string>& args) {
         e.LoadSceneAsync(scene, true);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
+        auto started = last;
         int vsync = -1;
         while (!e.quitRequested()) {
             if (!window.PumpEvents(e.input())) {
@@ -166,6 +167,9 @@ int RunWindow(const std::vector<std::string>& args) {
                 std::this_thread::sleep_until(next);
             }
         }
+        double wall = std::chrono::duration<double>(Clock::now() - started).count();
+        std::printf("rutmark: %lld frames in %.1f s (%.1f frames a second)\n", static_cast<long long>(e.clock.frameCount),
+                    wall, wall > 0 ? double(e.clock.frameCount) / wall : 0.0);
     } catch (const engine::WindowError& ex) {
         std::fprintf(stderr, "rutmark: %s\n", ex.what());
         status = 2;

@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Light.h"
 #include "engine/render/gl/Gl.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Text.h"
@@ -96,9 +97,12 @@ void DrawCalls(benchmark::State& state, const char* scene) {
     Report(state, *run.renderer);
 }
 
-// A whole frame with the GPU's share (Mesa's software renderer here).
+// A whole frame with the GPU's share (Mesa's software renderer here); the third argument 0 turns the
+// shadows off.
 void WholeFrame(benchmark::State& state, const char* scene) {
     if (!HaveDisplay(state)) return;
+    // Set before the warm-up frames: the driver makes its shader variants then.
+    QualitySettings::SetShadows(state.range(2) ? ShadowQuality::All : ShadowQuality::Disable);
     SceneRun run(scene, int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         run.renderer->DrawFrame(run.width, run.height);
@@ -106,6 +110,7 @@ void WholeFrame(benchmark::State& state, const char* scene) {
     }
     Report(state, *run.renderer);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    QualitySettings::Reset();
 }
 
 }  // namespace
@@ -118,7 +123,12 @@ static void BM_DrawCallsGarage(benchmark::State& state) { DrawCalls(state, "Main
 BENCHMARK(BM_DrawCallsGarage)->Unit(benchmark::kMillisecond);
 
 static void BM_WholeFrameMap02(benchmark::State& state) { WholeFrame(state, "Map_02"); }
-BENCHMARK(BM_WholeFrameMap02)->Args({1280, 720})->Args({640, 360})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeFrameMap02)
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
+    ->Args({640, 360, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A HUD's worth of text laid out afresh (what a label change costs).
 static void BM_LayoutLabel(benchmark::State& state) {

@@ -34,7 +34,7 @@ std::shared_ptr<Texture2D> Ground(const Color& dark, const Color& light, int siz
     size = std::clamp(size, 4, 2048);
     auto tex = std::make_shared<Texture2D>(size, size);
     tex->wrapMode = TextureWrapMode::Repeat;
-    tex->filterMode = FilterMode::Trilinear;
+    tex->filterMode = FilterMode::Bilinear;
     std::vector<Color32> px(std::size_t(size) * std::size_t(size));
     int fine = std::max(4, int(32 * grain));
     for (int y = 0; y < size; ++y)

@@ -269,7 +269,7 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0;
     Target frame;
     std::unordered_map<const RenderTexture*, std::pair<std::weak_ptr<RenderTexture>, Target>> rtTargets;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint shadowFbo = 0, shadowTex = 0, noShadow = 0;
     int shadowRes = 0;
     struct MatEntry {
         std::weak_ptr<Material> source;
@@ -305,6 +305,14 @@ struct GlRenderer::Impl {
         probe = std::make_unique<GlProgram>("flare probe", glsl::kProbeVertex, glsl::kProbeFragment);
         projectorProg = std::make_unique<GlProgram>("projector", glsl::kProjectorVertex, glsl::kProjectorFragment);
         glGenVertexArrays(1, &emptyVao);
+        glGenTextures(1, &noShadow);
+        glBindTexture(GL_TEXTURE_2D, noShadow);
+        const float far = 1;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         lit->Use();
         lit->Set("uMainTex", kUnitMain);
         lit->Set("uDecalTex", kUnitDecal);
@@ -325,6 +333,7 @@ struct GlRenderer::Impl {
         for (auto& [k, t] : rtTargets) t.second.Release();
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
+        glDeleteTextures(1, &noShadow);
         for (auto& [k, s] : flareStates)
             if (s.query) glDeleteQueries(1, &s.query);
         glDeleteVertexArrays(1, &emptyVao);
@@ -729,7 +738,8 @@ struct GlRenderer::Impl {
         p.Set("uShadowTexel", shadowOn ? 2.0f * std::max(1.0f, QualitySettings::shadowDistance()) / float(shadowRes) : 0.0f);
         p.Set("uShadowMatrix", shadowMatrix);
         glActiveTexture(GL_TEXTURE0 + kUnitShadow);
-        glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex : 0);
+        // Always a depth texture with comparison: the driver keeps one variant of each shader.
+        glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex : noShadow);
 
         // The point and spot lights nearest the camera that reach into view.
         std::vector<const LightItem*> near;

@@ -93,11 +93,13 @@ float Shadow(vec3 n) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float lit;
     if (uShadowSoft != 0) {
-        lit = 0.0;
+        // Four filtered taps a texel apart: each already blends four depths, so the edge is soft
+        // over about three texels.
         vec2 texel = vec2(1.0) / vec2(textureSize(uShadowMap, 0));
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
-        lit /= 9.0;
+        lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z)));
     } else {
         lit = texture(uShadowMap, p);
     }
