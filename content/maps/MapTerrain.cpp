@@ -150,6 +150,7 @@ void River(const MapFigures& f, const MapGround& ground) {
     // so it shows and is entered only in the channel.
     float level = ground.WaterLevel();
     GameObject* water = GameObject::Create("River");
+    water->tag = "Water";
     water->layer = LayerMask::NameToLayer("Water");
     water->transform()->SetPosition({f.size() / 2, level, f.size() / 2});
     water->transform()->SetEulerAngles({90, 0, 0});

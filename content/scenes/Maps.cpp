@@ -3,6 +3,7 @@
 // buttons (back to the garage, restart).
 #include "content/Content.h"
 #include "content/maps/MapData.h"
+#include "content/maps/MapSurfaces.h"
 #include "content/maps/MapTerrain.h"
 #include "content/scenes/ChaseView.h"
 #include "content/scenes/SceneParts.h"
@@ -58,7 +59,8 @@ void BuildMap(const MapFigures& f) {
     parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0})->AddComponent<ChaseView>();
     parts::Sun({45, 30, 0});
     parts::Atmosphere(true);
-    BuildGround(f);
+    BuiltGround built = BuildGround(f);
+    FitMapGround(f, built);
     parts::SceneServices();
     parts::CarSpawner(f.gameType, spawn, f.spawnHeading);
     Vector3 signAt = spawn + heading * Vector3{6, 0, 14};
