@@ -2,6 +2,7 @@
 #include "content/Content.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
+#include "content/ui/GaragePages.h"
 #include "content/ui/UIBuild.h"
 #include "engine/core/Scene.h"
 #include "game/flow/SCENES.h"
@@ -41,6 +42,7 @@ void RegisterMain() {
         ui::Button(maps, "Tamsel_Style", "ONLINE_PLAY", 0, -10, Go(&SceneLoader::GoDemo));
         ui::Button(maps, SCENES::ONLINE_LOBY, "ONLINE_LOBBY", 0, -90, Go(&SceneLoader::GoBattleLoby));
         ControlSetupEntry(root, -470, -300);
+        GaragePages(root);
     });
 }
 

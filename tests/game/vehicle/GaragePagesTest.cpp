@@ -1,10 +1,13 @@
-// The garage's tuning and wheels pages on the displayed car.
+// The garage's tuning and wheels pages on the displayed car, and as the garage scene builds them.
 #include <gtest/gtest.h>
 
+#include "content/Content.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/DB.h"
 #include "game/data/Sfx.h"
+#include "game/flow/SCENES.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/vehicle/TuningRig.h"
 #include "game/vehicle/TuningSlider.h"
@@ -153,3 +156,75 @@ TEST_F(GaragePagesTest, TheWheelsPageShowsChoicesWithTheirSoundsAndStoresThemWhe
 
 }  // namespace
 }  // namespace tuningtest
+
+// The pages as the garage scene builds them.
+namespace {
+
+using namespace engine;
+
+class GarageSceneTest : public testsupport::EngineTest {
+  protected:
+    GarageSceneTest() {
+        PlayerPrefs::Open(dir.File("prefs.sqlite"));
+        content::RegisterContent();
+        e.LoadSceneAsync(SCENES::MAIN, true);
+        EXPECT_TRUE(e.RunUntil(
+            [] {
+                return SceneCarLoader::Instance && SceneCarLoader::Instance->LOADED_CAR &&
+                       SceneCarLoader::Instance->LOADED_CAR->activeInHierarchy();
+            },
+            4));
+        Frames(2);
+    }
+    ~GarageSceneTest() override { PlayerPrefs::Close(); }
+    GameObject* At(const std::string& path) {
+        GameObject* g = e.FindByPath("UI Root/" + path);
+        EXPECT_TRUE(g) << path;
+        return g;
+    }
+    void Tap(const std::string& path) {
+        if (GameObject* g = At(path)) Execute(g->GetComponent<UIButton>()->onClick);
+    }
+    std::string Key() const { return SceneCarLoader::GetCarKey(); }
+    testsupport::TempDir dir;
+};
+
+TEST_F(GarageSceneTest, TheTuningPageStepsASliderIntoTheCarAndStoresItOnClose) {
+    GameObject* page = At("TuningPage");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->activeSelf());
+    Tap("Garage/Tuning");
+    ASSERT_TRUE(page->activeSelf());
+    auto* size = At("TuningPage/WheelSize")->GetComponent<TuningSlider>();
+    EXPECT_FLOAT_EQ(size->sVal(), 0);
+    EXPECT_EQ(size->infoLB->text(), "Wheel size");
+    Tap("TuningPage/WheelSize/Next");
+    Tap("TuningPage/WheelSize/Next");
+    EXPECT_FLOAT_EQ(size->sVal(), 0.1f);
+    EXPECT_EQ(size->valueLB->text(), "0.10");
+    auto* builder = SceneCarLoader::Instance->LOADED_CAR->GetComponent<CarBuilder>();
+    EXPECT_FLOAT_EQ(builder->wheelResizer.scaleRange, 0.1f);
+    EXPECT_FALSE(PlayerPrefs::HasKey(Data::TUNING_KEY + Key()));
+    // Opening the wheels page closes this one, which stores the tuning.
+    Tap("Garage/Wheels");
+    EXPECT_FALSE(page->activeSelf());
+    EXPECT_TRUE(At("WheelsPage")->activeSelf());
+    EXPECT_FLOAT_EQ(DB::Read_TuningData(Key()).WheelSize, 0.1f);
+}
+
+TEST_F(GarageSceneTest, TheWheelsPageListsTheChoicesAndStoresThePickOnClose) {
+    Tap("Garage/Wheels");
+    GameObject* rims = At("WheelsPage/Rims/Scroll/Grid");
+    ASSERT_TRUE(rims);
+    ASSERT_EQ(rims->transform()->childCount(), 3u);
+    auto* beadlock = rims->transform()->GetChild(2)->gameObject()->GetComponent<WheelItem>();
+    beadlock->OnClick();
+    Seconds(0.3);
+    auto* set = SceneCarLoader::Instance->LOADED_CAR->GetComponent<WheelSetSystem>();
+    EXPECT_EQ(set->DefaultRimIndex, 2);
+    Tap("WheelsPage/Close");
+    EXPECT_FALSE(At("WheelsPage")->activeSelf());
+    EXPECT_EQ(DB::Read_WheelData(Key(), -1, -1).RimIndex, 2);
+}
+
+}  // namespace
