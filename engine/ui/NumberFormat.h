@@ -1,8 +1,8 @@
 #pragma once
 // Number texts the way the game's labels show them: custom patterns of '0' (a digit that is always
 // written), '#' (a digit written only when significant), '.' (the decimal point) and ',' (digit
-// grouping when it sits between digit placeholders, a division by 1000 when it sits right before the
-// point or the end). Other characters before the first and after the last placeholder are copied.
+// grouping when it sits between digit marks, a division by 1000 when it sits right before the
+// point or the end). Other characters before the first and after the last digit mark are copied.
 // Rounding is half away from zero on the number's decimal digits (7 significant digits for floats,
 // 15 for doubles, as the game's platform does), so 0.25 with "0.0" is "0.3".
 //

@@ -8,24 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/RunGame.h"
+
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using Outcome = testsupport::GameRun;
 
-Outcome Rutmark(const std::string& args) {
-    Outcome r;
-    std::string cmd = std::string(RUTMARK_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Outcome Rutmark(const std::string& args) { return testsupport::RunRutmark(args); }
 
 std::string LastLine(const std::string& s) {
     auto end = s.find_last_not_of('\n');

@@ -9,12 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "support/RunGame.h"
+
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using Outcome = testsupport::GameRun;
 
 class GameRunTest : public ::testing::Test {
   protected:
@@ -25,16 +24,7 @@ class GameRunTest : public ::testing::Test {
     ~GameRunTest() override { std::filesystem::remove_all(dir); }
 
     Outcome Run(const std::string& args) const {
-        Outcome r;
-        std::string cmd = "RUTMARK_GEO_HOST= " + std::string(RUTMARK_BINARY) + " --headless --data-dir " +
-                          dir.string() + " " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return testsupport::RunRutmark("--headless --data-dir " + dir.string() + " " + args, "RUTMARK_GEO_HOST=");
     }
     std::string Scenario(const std::string& text) const {
         auto p = dir / "scenario.txt";

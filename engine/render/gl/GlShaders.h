@@ -135,8 +135,8 @@ vec3 Shade(vec3 albedo, float gloss, float metallic, vec3 n) {
     if (ndl > 0.0) {
         float sh = Shadow(n);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * specNorm;
-        color += (diffuseColor + specColor * spec) * uSunColor * ndl * sh;
+        float highlight = pow(max(dot(n, h), 0.0), shininess) * specNorm;
+        color += (diffuseColor + specColor * highlight) * uSunColor * ndl * sh;
     }
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toL = uLightPos[i].xyz - vWorld;
@@ -152,8 +152,8 @@ vec3 Shade(vec3 albedo, float gloss, float metallic, vec3 n) {
         }
         float nl = max(dot(n, li), 0.0);
         vec3 h = normalize(li + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * specNorm;
-        color += (diffuseColor * nl + specColor * spec * nl) * uLightColor[i] * att;
+        float highlight = pow(max(dot(n, h), 0.0), shininess) * specNorm;
+        color += (diffuseColor * nl + specColor * highlight * nl) * uLightColor[i] * att;
     }
     // Reflection of the sky, stronger at grazing angles and on glossy surfaces; what is reflected is
     // not also lit.
