@@ -1,6 +1,7 @@
 // The headless game: the real game loop on the simulated clock, as fast as the CPU allows, with a
 // transcript of scene changes and console lines and a JSON summary as the last line.
 #include "app/Headless.h"
+#include "app/StoreArgs.h"
 
 #include <chrono>
 #include <cmath>
@@ -95,16 +96,7 @@ int RunHeadless(const std::vector<std::string>& args) {
     }
     double seconds = o.seconds ? *o.seconds : scenario ? scenario->LastTime() + 0.05 : 10.0;
 
-    if (o.dataDir.empty()) o.dataDir = engine::DefaultDataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(o.dataDir, ec);
-    try {
-        engine::PlayerPrefs::Open((std::filesystem::path(o.dataDir) / "prefs.sqlite").string());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rutmark: %s\n", e.what());
-        return 2;
-    }
-    engine::Application::SetPersistentDataPath(o.dataDir);
+    if (!OpenGameData(o.dataDir)) return 2;
 
     content::RegisterContent();
     std::string first = o.scene.empty() ? content::FirstScene() : o.scene;

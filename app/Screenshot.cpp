@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/Headless.h"
+#include "app/StoreArgs.h"
 #include "content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -73,16 +74,7 @@ int RunScreenshot(const std::vector<std::string>& args) {
     if (scene.empty()) scene = content::FirstScene();
     if (!engine::SceneManager::HasScene(scene)) return Usage("no scene named '" + scene + "'");
 
-    if (dataDir.empty()) dataDir = engine::DefaultDataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    try {
-        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.sqlite").string());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rutmark: %s\n", e.what());
-        return 2;
-    }
-    engine::Application::SetPersistentDataPath(dataDir);
+    if (!OpenGameData(dataDir)) return 2;
 
     int status = 0;
     try {

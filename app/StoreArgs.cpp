@@ -1,8 +1,11 @@
 #include "app/StoreArgs.h"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "engine/core/Application.h"
 #include "engine/prefs/DataDir.h"
+#include "engine/prefs/PlayerPrefs.h"
 
 namespace app {
 
@@ -24,6 +27,20 @@ bool TakeDataDir(std::vector<std::string>& args, std::string& dataDir, std::stri
 
 std::string PrefsPath(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "prefs.sqlite").string();
+}
+
+bool OpenGameData(std::string& dataDir) {
+    if (dataDir.empty()) dataDir = engine::DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    try {
+        engine::PlayerPrefs::Open(PrefsPath(dataDir));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rutmark: %s\n", e.what());
+        return false;
+    }
+    engine::Application::SetPersistentDataPath(dataDir);
+    return true;
 }
 
 }  // namespace app

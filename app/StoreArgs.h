@@ -1,5 +1,5 @@
 #pragma once
-// The --data-dir option the store tools share.
+// The data folder and the --data-dir option the game and its tools share.
 #include <string>
 #include <vector>
 
@@ -10,5 +10,9 @@ namespace app {
 bool TakeDataDir(std::vector<std::string>& args, std::string& dataDir, std::string& why);
 // The preferences store inside a data folder.
 std::string PrefsPath(const std::string& dataDir);
+// Makes the data folder (the user's when dataDir is empty, which it then names), opens its preferences
+// store and tells the game where its files live. False, with the reason on stderr, when the store
+// cannot be opened.
+bool OpenGameData(std::string& dataDir);
 
 }  // namespace app

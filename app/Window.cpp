@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/Headless.h"
+#include "app/StoreArgs.h"
 #include "content/Content.h"
 #include "engine/audio/sdl/SoundOutput.h"
 #include "engine/core/Application.h"
@@ -104,16 +105,7 @@ int RunWindow(const std::vector<std::string>& args) {
         return RunHeadless(headless);
     }
 
-    if (dataDir.empty()) dataDir = engine::DefaultDataDir();
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    try {
-        engine::PlayerPrefs::Open((std::filesystem::path(dataDir) / "prefs.sqlite").string());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rutmark: %s\n", e.what());
-        return 2;
-    }
-    engine::Application::SetPersistentDataPath(dataDir);
+    if (!OpenGameData(dataDir)) return 2;
     content::RegisterContent();
     if (scene.empty()) scene = content::FirstScene();
     if (!engine::SceneManager::HasScene(scene)) return Usage("no scene named '" + scene + "'");

@@ -172,55 +172,73 @@ void PhysicsWorld::ShapesOf(btCollisionObject* o, std::vector<ShapeRef>& out) {
             out.push_back({c, o, o->getWorldTransform() * bs.compound->getChildTransform(i)});
 }
 
-bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
-                           RaycastHit* hit) {
-    Flush();
+// A ray clipped to the world's box (so long rays keep their precision), as Bullet's sweep ends.
+struct PhysicsWorld::RaySegment {
+    Vector3 dir;
+    float t0 = 0, t1 = 0;
+    btTransform fromT, toT;
+    float Distance(btScalar fraction) const { return t0 + float(fraction) * (t1 - t0); }
+};
+
+// False when the ray is empty or misses the world.
+template <class Visit>
+bool PhysicsWorld::VisitRayShapes(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
+                                  Visit&& visit) {
     Impl& m = *impl_;
     if (!(maxDistance > 0) || ray.direction == Vector3::zero()) return false;
     bool wantTriggers = triggers == QueryTriggerInteraction::Collide ||
                         (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
-    Vector3 dir = ray.direction.normalized();
-    // Clip to the world's box so long rays keep their precision.
+    RaySegment seg;
+    seg.dir = ray.direction.normalized();
     btVector3 mn, mx;
     m.broadphase->getBroadphaseAabb(mn, mx);
     btVector3 pad(0.1f, 0.1f, 0.1f);
-    float t0, t1;
     float length = std::isfinite(maxDistance) ? maxDistance : std::numeric_limits<float>::max();
-    if (!ClipToBox(ray.origin, dir, length, mn - pad, mx + pad, t0, t1)) return false;
-    btVector3 from = ToBt(ray.origin + dir * t0), to = ToBt(ray.origin + dir * t1);
-    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    if (!ClipToBox(ray.origin, seg.dir, length, mn - pad, mx + pad, seg.t0, seg.t1)) return false;
+    btVector3 from = ToBt(ray.origin + seg.dir * seg.t0), to = ToBt(ray.origin + seg.dir * seg.t1);
+    seg.fromT = btTransform(btQuaternion::getIdentity(), from);
+    seg.toT = btTransform(btQuaternion::getIdentity(), to);
     RayCollect candidates(from, to);
     m.broadphase->rayTest(from, to, candidates);
-
-    btScalar best = 1;
-    Collider* bestCollider = nullptr;
-    OneRay bestHit;
-    btTransform bestTransform = btTransform::getIdentity();
     std::vector<ShapeRef> shapes;
     for (btCollisionObject* o : candidates.found) {
         ShapesOf(o, shapes);
         for (ShapeRef& sr : shapes) {
             Collider* c = sr.collider;
-            btCollisionObject* owner = sr.owner;
-            const btTransform& T = sr.transform;
             if (!LayerMask::Contains(layerMask, c->gameObject()->layer) || (c->isTrigger() && !wantTriggers))
                 continue;
-            OneRay cb;
-            cb.shapeTransform = &T;
-            cb.m_closestHitFraction = best;
-            RayTestShape(fromT, toT, owner, c->state_->shape.get(), T, cb);
-            if (cb.hasHit() && cb.m_closestHitFraction < best) {
-                best = cb.m_closestHitFraction;
-                bestCollider = c;
-                bestHit = cb;
-                bestTransform = T;
-            }
+            visit(sr, seg);
         }
     }
+    return true;
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
+                           RaycastHit* hit) {
+    Flush();
+    btScalar best = 1;
+    Collider* bestCollider = nullptr;
+    OneRay bestHit;
+    btTransform bestTransform = btTransform::getIdentity();
+    RaySegment bestSeg;
+    VisitRayShapes(ray, maxDistance, layerMask, triggers,
+                   [&](ShapeRef& sr, const RaySegment& seg) {
+                       OneRay cb;
+                       cb.shapeTransform = &sr.transform;
+                       cb.m_closestHitFraction = best;
+                       RayTestShape(seg.fromT, seg.toT, sr.owner, sr.collider->state_->shape.get(), sr.transform, cb);
+                       if (cb.hasHit() && cb.m_closestHitFraction < best) {
+                           best = cb.m_closestHitFraction;
+                           bestCollider = sr.collider;
+                           bestHit = cb;
+                           bestTransform = sr.transform;
+                           bestSeg = seg;
+                       }
+                   });
     if (!bestCollider) return false;
     if (hit) {
-        float distance = t0 + float(best) * (t1 - t0);
-        Vector3 point = ray.origin + dir * distance;
+        float distance = bestSeg.Distance(best);
+        Vector3 point = ray.origin + bestSeg.dir * distance;
         FillHit(*hit, bestCollider, point, FromBt(bestHit.normal), distance);
         bestCollider->CompleteHit(*hit, bestHit.part, bestHit.triangle,
                                   FromBt(bestTransform.invXform(ToBt(point))));
@@ -232,43 +250,19 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
                                                  QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> hits;
     Flush();
-    Impl& m = *impl_;
-    if (!(maxDistance > 0) || ray.direction == Vector3::zero()) return hits;
-    bool wantTriggers = triggers == QueryTriggerInteraction::Collide ||
-                        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
-    Vector3 dir = ray.direction.normalized();
-    btVector3 mn, mx;
-    m.broadphase->getBroadphaseAabb(mn, mx);
-    btVector3 pad(0.1f, 0.1f, 0.1f);
-    float t0, t1;
-    float length = std::isfinite(maxDistance) ? maxDistance : std::numeric_limits<float>::max();
-    if (!ClipToBox(ray.origin, dir, length, mn - pad, mx + pad, t0, t1)) return hits;
-    btVector3 from = ToBt(ray.origin + dir * t0), to = ToBt(ray.origin + dir * t1);
-    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-    RayCollect candidates(from, to);
-    m.broadphase->rayTest(from, to, candidates);
-    std::vector<std::uint64_t> order;
-    std::vector<ShapeRef> shapes;
-    for (btCollisionObject* o : candidates.found) {
-        ShapesOf(o, shapes);
-        for (ShapeRef& sr : shapes) {
-            Collider* c = sr.collider;
-            btCollisionObject* owner = sr.owner;
-            const btTransform& T = sr.transform;
-            if (!LayerMask::Contains(layerMask, c->gameObject()->layer) || (c->isTrigger() && !wantTriggers))
-                continue;
-            OneRay cb;
-            cb.shapeTransform = &T;
-            RayTestShape(fromT, toT, owner, c->state_->shape.get(), T, cb);
-            if (!cb.hasHit()) continue;
-            float distance = t0 + float(cb.m_closestHitFraction) * (t1 - t0);
-            Vector3 point = ray.origin + dir * distance;
-            RaycastHit h;
-            FillHit(h, c, point, FromBt(cb.normal), distance);
-            c->CompleteHit(h, cb.part, cb.triangle, FromBt(T.invXform(ToBt(point))));
-            hits.push_back(h);
-        }
-    }
+    VisitRayShapes(ray, maxDistance, layerMask, triggers,
+                   [&](ShapeRef& sr, const RaySegment& seg) {
+                       OneRay cb;
+                       cb.shapeTransform = &sr.transform;
+                       RayTestShape(seg.fromT, seg.toT, sr.owner, sr.collider->state_->shape.get(), sr.transform, cb);
+                       if (!cb.hasHit()) return;
+                       float distance = seg.Distance(cb.m_closestHitFraction);
+                       Vector3 point = ray.origin + seg.dir * distance;
+                       RaycastHit h;
+                       FillHit(h, sr.collider, point, FromBt(cb.normal), distance);
+                       sr.collider->CompleteHit(h, cb.part, cb.triangle, FromBt(sr.transform.invXform(ToBt(point))));
+                       hits.push_back(h);
+                   });
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance != b.distance ? a.distance < b.distance
                                         : a.collider->state_->seq < b.collider->state_->seq;

@@ -136,6 +136,11 @@ private:
     static void ShapesOf(btCollisionObject* o, std::vector<ShapeRef>& out);
     // Where a collider's shape is in the world now.
     bool ShapeWorldTransform(const Collider& c, btTransform& out);
+    // Visits the collider shapes along a ray that the mask and trigger rule let through (ray queries).
+    struct RaySegment;
+    template <class Visit>
+    bool VisitRayShapes(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
+                        Visit&& visit);
 
     std::unique_ptr<Impl> impl_;
     Vector3 gravity_{0, -9.81f, 0};
