@@ -49,18 +49,14 @@ MeshPtr TaperedBox(float width, float height, float length, float topInset, floa
     return m;
 }
 
-MeshPtr Cylinder(float radius, float width, int segments) {
-    segments = std::max(segments, 3);
-    float hx = width / 2;
+MeshPtr ExtrudedWheel(const std::vector<Vector2>& profile, float width) {
+    const float hx = width / 2;
+    const int n = int(profile.size());
     std::vector<Vector3> v;
     std::vector<Vector2> uv;
     std::vector<int> tri;
-    auto ring = [&](int i) {
-        float a = 2 * engine::Mathf::PI * float(i) / float(segments);
-        return Vector2{std::cos(a) * radius, std::sin(a) * radius};
-    };
-    for (int i = 0; i < segments; ++i) {
-        Vector2 p = ring(i), q = ring(i + 1);
+    for (int i = 0; i < n; ++i) {
+        Vector2 p = profile[std::size_t(i)], q = profile[std::size_t((i + 1) % n)];
         // Tread.
         Quad(v, uv, tri, {hx, p.y, p.x}, {hx, q.y, q.x}, {-hx, q.y, q.x}, {-hx, p.y, p.x});
         // Side faces as fans from the centres.
@@ -80,6 +76,16 @@ MeshPtr Cylinder(float radius, float width, int segments) {
     m->RecalculateNormals();
     m->RecalculateBounds();
     return m;
+}
+
+MeshPtr Cylinder(float radius, float width, int segments) {
+    segments = std::max(segments, 3);
+    std::vector<Vector2> ring;
+    for (int i = 0; i < segments; ++i) {
+        float a = 2 * engine::Mathf::PI * float(i) / float(segments);
+        ring.push_back({std::cos(a) * radius, std::sin(a) * radius});
+    }
+    return ExtrudedWheel(ring, width);
 }
 
 }  // namespace content

@@ -136,38 +136,14 @@ void Read(const json& j, GroundPartFigures& g) {
 MeshPtr LuggedTyre(float radius, float width, const TyreChoiceFigures& t) {
     if (t.lugs <= 0 || t.depth <= 0) return Cylinder(radius, width, 32);
     const int n = t.lugs * 4;
-    const float hx = width / 2;
-    std::vector<Vector3> v;
-    std::vector<Vector2> uv;
-    std::vector<int> tri;
-    auto point = [&](int i) {
+    std::vector<Vector2> profile;
+    for (int i = 0; i < n; ++i) {
         float a = 2 * Mathf::PI * float(i) / float(n);
         float r = (i / 2) % 2 == 0 ? radius : radius * (1 - t.depth);
-        return Vector2{std::cos(a) * r, std::sin(a) * r};
-    };
-    for (int i = 0; i < n; ++i) {
-        Vector2 p = point(i), q = point((i + 1) % n);
-        int b = int(v.size());
-        v.insert(v.end(), {Vector3{hx, p.y, p.x}, Vector3{hx, q.y, q.x}, Vector3{-hx, q.y, q.x},
-                           Vector3{-hx, p.y, p.x}});
-        uv.insert(uv.end(), {Vector2{0, 0}, Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}});
-        tri.insert(tri.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-        int c = int(v.size());
-        v.insert(v.end(), {Vector3{hx, 0, 0}, Vector3{hx, q.y, q.x}, Vector3{hx, p.y, p.x}});
-        uv.insert(uv.end(), {Vector2{0.5f, 0.5f}, Vector2{1, 1}, Vector2{1, 0}});
-        tri.insert(tri.end(), {c, c + 1, c + 2});
-        c = int(v.size());
-        v.insert(v.end(), {Vector3{-hx, 0, 0}, Vector3{-hx, p.y, p.x}, Vector3{-hx, q.y, q.x}});
-        uv.insert(uv.end(), {Vector2{0.5f, 0.5f}, Vector2{1, 0}, Vector2{1, 1}});
-        tri.insert(tri.end(), {c, c + 1, c + 2});
+        profile.push_back({std::cos(a) * r, std::sin(a) * r});
     }
-    auto m = std::make_shared<Mesh>();
+    MeshPtr m = ExtrudedWheel(profile, width);
     m->name = t.name;
-    m->SetVertices(std::move(v));
-    m->SetUVs(std::move(uv));
-    m->SetTriangles(std::move(tri));
-    m->RecalculateNormals();
-    m->RecalculateBounds();
     return m;
 }
 
