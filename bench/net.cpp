@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/net/WebForm.h"
 
 #define STB_IMAGE_WRITE_STATIC

@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebRequestSystem.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 
 namespace engine {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
-#include "engine/net/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/net/WebForm.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/net/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/RenderTexture.h"
 
 // The PNG writer, private to this file.

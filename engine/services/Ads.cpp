@@ -1,7 +1,7 @@
 #include "engine/services/Ads.h"
 
 #include "engine/core/Application.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 
 namespace engine {
 

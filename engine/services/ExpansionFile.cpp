@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Application.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/services/GeoLocation.h"
 
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 
 namespace engine {
 

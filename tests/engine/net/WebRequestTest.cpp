@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestSystem.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 #include "support/EngineFixture.h"
 #include "support/HttpTestServer.h"
 #include "support/TestPictures.h"

@@ -15,7 +15,7 @@
 #include "engine/services/GamesSignIn.h"
 #include "engine/services/GeoLocation.h"
 #include "engine/services/Notifications.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 #include "engine/services/SocialSdk.h"
 #include "engine/services/StorePage.h"
 #include "support/EngineFixture.h"

@@ -10,7 +10,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 #include "engine/window/Window.h"
 #include "game/flow/SCENES.h"
 #include "game/flow/SceneCarLoader.h"

@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 #include "engine/ui/Widgets.h"
 #include "game/flow/DontDestroyedObj.h"
 #include "game/flow/SCENES.h"

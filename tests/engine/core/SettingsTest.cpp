@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/core/Application.h"
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
 

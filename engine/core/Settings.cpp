@@ -1,4 +1,4 @@
-#include "engine/services/Settings.h"
+#include "engine/core/Settings.h"
 
 #include <algorithm>
 #include <cctype>

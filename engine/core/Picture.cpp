@@ -1,4 +1,4 @@
-#include "engine/net/Picture.h"
+#include "engine/core/Picture.h"
 
 #include <cstring>
 #include <limits>
