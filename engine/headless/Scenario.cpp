@@ -2,24 +2,28 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/UICamera.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine {
 
-std::function<std::optional<std::string>(GameObject*)>& ScenarioHooks::TextReader() {
-    static std::function<std::optional<std::string>(GameObject*)> f;
-    return f;
+namespace {
+
+// The text a label on the object shows, or nothing.
+std::optional<std::string> ShownText(GameObject* target) {
+    for (auto* w : target->GetComponents<UIWidget>())
+        if (auto t = w->shownText()) return t;
+    return std::nullopt;
 }
 
-std::function<bool(GameObject*)>& ScenarioHooks::Tapper() {
-    static std::function<bool(GameObject*)> f;
-    return f;
-}
+}  // namespace
 
 std::vector<std::string> Scenario::Tokenize(const std::string& line, bool& ok) {
     std::vector<std::string> out;
@@ -185,8 +189,8 @@ bool Scenario::Run(Engine& e, const Step& s) {
     } else if (c == "tap") {
         GameObject* g = e.FindByPath(a[1]);
         if (!g) return fail("no object at that path");
-        if (!ScenarioHooks::Tapper()) return fail("no widget toolkit is running to tap with");
-        if (!ScenarioHooks::Tapper()(g)) return fail("the object is not a widget that can be tapped");
+        if (!e.FindSystem<UISystem>()) return fail("no widget toolkit is running to tap with");
+        if (!UICamera::Tap(g)) return fail("the object is not a widget that can be tapped");
     } else if (c == "load") {
         if (!e.LoadSceneAsync(a[1], true)) return fail("no scene of that name");
     } else if (c == "quit") {
@@ -214,8 +218,8 @@ bool Scenario::Run(Engine& e, const Step& s) {
         } else if (w == "text") {
             GameObject* g = e.FindByPath(a[2]);
             if (!g) return fail("no object at that path");
-            if (!ScenarioHooks::TextReader()) return fail("no widget toolkit is running to read text with");
-            auto text = ScenarioHooks::TextReader()(g);
+            if (!e.FindSystem<UISystem>()) return fail("no widget toolkit is running to read text with");
+            auto text = ShownText(g);
             if (!text) return fail("the object shows no text");
             if (*text != a[3]) return fail("the text is \"" + *text + "\"");
         } else if (w == "moved") {

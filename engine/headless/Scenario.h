@@ -12,9 +12,7 @@
 //   expect moved <object path> <metres> (at least that far from where it was marked)
 //   expect pref int|float|string <key> <value>
 // A line that cannot be read is an error naming the file and line; a failed check names its line.
-#include <functional>
 #include <map>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,12 +27,6 @@ class GameObject;
 class ScenarioError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// What the widget toolkit lends to scenarios: reading a widget's text and tapping a widget.
-struct ScenarioHooks {
-    static std::function<std::optional<std::string>(GameObject*)>& TextReader();
-    static std::function<bool(GameObject*)>& Tapper();
 };
 
 class Scenario {

@@ -7,7 +7,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Transform.h"
-#include "engine/headless/Scenario.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
@@ -343,7 +342,7 @@ void UICamera::ProcessInput() {
     }
 }
 
-// ---------------------------------------------------------------- scenario hooks
+// ---------------------------------------------------------------- taps from code
 
 bool UICamera::Tap(GameObject* target) {
     if (!target || !target->activeInHierarchy()) return false;
@@ -370,23 +369,6 @@ bool UICamera::Tap(GameObject* target) {
     SendClick(target);
     onClick().Raise(target);
     return true;
-}
-
-std::optional<std::string> UICamera::ReadText(GameObject* target) {
-    if (!target) return std::nullopt;
-    for (auto* w : target->GetComponents<UIWidget>())
-        if (auto t = w->shownText()) return t;
-    return std::nullopt;
-}
-
-UISystem::UISystem() {
-    ScenarioHooks::TextReader() = &UICamera::ReadText;
-    ScenarioHooks::Tapper() = &UICamera::Tap;
-}
-
-UISystem::~UISystem() {
-    ScenarioHooks::TextReader() = nullptr;
-    ScenarioHooks::Tapper() = nullptr;
 }
 
 void UISystem::BeginFrame() {

@@ -8,8 +8,6 @@
 // on the same object without dragging. A press on nothing goes to fallThrough, if set.
 //
 // The camera needs an engine Camera on the same object (orthographic, drawing the "UI" layer).
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,8 +83,6 @@ public:
     // A press and release with a click on the object, as a tap on it would give. False when the
     // object is inactive, hidden, or has nothing that takes events.
     static bool Tap(GameObject* target);
-    // The text a label on the object shows, or nothing.
-    static std::optional<std::string> ReadText(GameObject* target);
 
     // Event calls on an object's enabled handlers (used by dispatch, taps and forwarding widgets).
     static void SendPress(GameObject* g, bool pressed);
@@ -114,12 +110,9 @@ private:
     Vector2 hoverPos_{-1e9f, -1e9f};
 };
 
-// The UI's part of the frame; made by the first UI camera, owned by the engine. It lends the
-// scenario runner its text reader and tapper while it lives.
+// The UI's part of the frame; made by the first UI camera, owned by the engine.
 class UISystem : public EngineSystem {
 public:
-    UISystem();
-    ~UISystem() override;
     void BeginFrame() override;
 };
 

@@ -189,12 +189,11 @@ TEST_F(UITest, ScenariosTapWidgetsAndReadLabelsByPath) {
     GameObject* hidden = Box("Hidden", 300, 0, 100, 100, 1);
     hidden->SetActive(false);
 
-    ASSERT_TRUE(ScenarioHooks::Tapper());
-    ASSERT_TRUE(ScenarioHooks::TextReader());
-    EXPECT_EQ(ScenarioHooks::TextReader()(label), "Ready");
-    EXPECT_EQ(ScenarioHooks::TextReader()(ok), std::nullopt);  // a sprite shows no text
-    EXPECT_FALSE(ScenarioHooks::Tapper()(hidden));
-    EXPECT_FALSE(ScenarioHooks::Tapper()(label));  // nothing there takes a tap
+    EXPECT_FALSE(UICamera::Tap(hidden));
+    EXPECT_FALSE(UICamera::Tap(label));  // nothing there takes a tap
+    Scenario sprite = Scenario::Parse("0 expect text \"UI Root/Ok\" Ok\n", "sprite.scenario");
+    EXPECT_FALSE(sprite.RunDue(e));
+    EXPECT_EQ(sprite.failure(), "sprite.scenario:1: check failed: 0 expect text \"UI Root/Ok\" Ok (the object shows no text)");
 
     Scenario s = Scenario::Parse("0 expect text \"UI Root/Label\" Ready\n"
                                  "0 tap \"UI Root/Ok\"\n"
@@ -204,13 +203,15 @@ TEST_F(UITest, ScenariosTapWidgetsAndReadLabelsByPath) {
     EXPECT_EQ(log, (Log{"Ok press", "Ok release", "Ok click"}));
 }
 
-TEST(UISystem, TheScenarioHooksLiveWithTheUISystem) {
-    {
-        Engine e;
-        EXPECT_FALSE(ScenarioHooks::Tapper());
-        CreateUIRoot();
-        EXPECT_TRUE(ScenarioHooks::Tapper());
-    }
-    EXPECT_FALSE(ScenarioHooks::Tapper());
-    EXPECT_FALSE(ScenarioHooks::TextReader());
+TEST(UISystem, ScenariosTapAndReadOnlyWhileTheWidgetToolkitRuns) {
+    Engine e;
+    GameObject* label = GameObject::Create("Label");
+    label->AddComponent<UILabel>()->SetText("Ready");
+    Scenario before = Scenario::Parse("0 tap Label\n", "before.scenario");
+    EXPECT_FALSE(before.RunDue(e));
+    EXPECT_EQ(before.failure(), "before.scenario:1: check failed: 0 tap Label (no widget toolkit is running to tap with)");
+
+    CreateUIRoot();
+    Scenario after = Scenario::Parse("0 expect text Label Ready\n", "after.scenario");
+    EXPECT_TRUE(after.RunDue(e)) << after.failure();
 }
