@@ -57,11 +57,24 @@ void DrivingBot::Log(const std::string& line) {
     Debug::Log("bot: " + line);
 }
 
-VehicleController* DrivingBot::FindCar() const {
+VehicleController* DrivingBot::FindCar() {
+    CustomInput* held = carInput_.get();
+    if (car_ && held && !held->isGarage && held->gameObject()->activeInHierarchy()) return car_.get();
     for (CustomInput* input : FindObjectsOfType<CustomInput>())
         if (!input->isGarage)
-            if (auto* vc = input->GetComponent<VehicleController>()) return vc;
+            if (auto* vc = input->GetComponent<VehicleController>()) {
+                carInput_ = input;
+                return vc;
+            }
+    carInput_ = nullptr;
     return nullptr;
+}
+
+BotRoute* DrivingBot::Route() {
+    BotRoute* held = route_.get();
+    if (held && !held->waypoints.empty() && held->gameObject()->activeInHierarchy()) return held;
+    route_ = BotRoute::Current();
+    return route_.get();
 }
 
 void DrivingBot::TakeCar(VehicleController* car) {
@@ -71,7 +84,7 @@ void DrivingBot::TakeCar(VehicleController* car) {
     stuckInRow_ = 0;
     if (!car) return;
     home_ = lastPos_ = checkPos_ = car->transform()->position();
-    BotRoute* route = BotRoute::Current();
+    BotRoute* route = Route();
     haveRoute_ = route != nullptr;
     if (haveRoute_) {
         NearestWaypoint(home_);
@@ -85,7 +98,7 @@ void DrivingBot::TakeCar(VehicleController* car) {
 }
 
 void DrivingBot::NearestWaypoint(const Vector3& from) {
-    BotRoute* route = BotRoute::Current();
+    BotRoute* route = Route();
     if (!route) return;
     waypoint_ = 0;
     for (int i = 1; i < int(route->waypoints.size()); ++i)
@@ -96,7 +109,7 @@ void DrivingBot::NearestWaypoint(const Vector3& from) {
 
 Vector3 DrivingBot::Target() {
     if (haveRoute_) {
-        BotRoute* route = BotRoute::Current();
+        BotRoute* route = Route();
         if (route && !route->waypoints.empty()) {
             waypoint_ %= int(route->waypoints.size());
             return route->waypoints[std::size_t(waypoint_)];
@@ -109,7 +122,7 @@ Vector3 DrivingBot::Target() {
 
 void DrivingBot::NextTarget() {
     if (haveRoute_) {
-        if (BotRoute* route = BotRoute::Current()) {
+        if (BotRoute* route = Route()) {
             waypoint_ = (waypoint_ + 1) % int(route->waypoints.size());
             return;
         }
@@ -191,13 +204,13 @@ void DrivingBot::Update() {
 void DrivingBot::Drive(float /*dt*/) {
     VehicleController& car = *car_;
     Transform* t = car.transform();
-    float radius = haveRoute_ && BotRoute::Current() ? BotRoute::Current()->arriveRadius : 8.0f;
+    float radius = haveRoute_ && Route() ? Route()->arriveRadius : 8.0f;
     Vector3 target = Target();
     if (Flat(t->position(), target) < radius) {
         ++reached_;
         if (haveRoute_)
             Log("waypoint " + std::to_string(waypoint_ + 1) + " of " +
-                std::to_string(BotRoute::Current()->waypoints.size()));
+                std::to_string(Route()->waypoints.size()));
         NextTarget();
         target = Target();
     }

@@ -15,6 +15,7 @@ namespace engine {
 class GameObject;
 class VehicleController;
 }  // namespace engine
+class CustomInput;
 
 // The map's route for the driving bot, in driving order.
 class BotRoute : public engine::Component {
@@ -55,7 +56,8 @@ class DrivingBot : public engine::Component {
 
   private:
     enum class Mode { Drive, Reverse, Respawned };
-    engine::VehicleController* FindCar() const;
+    engine::VehicleController* FindCar();
+    BotRoute* Route();
     void TakeCar(engine::VehicleController* car);
     engine::Vector3 Target();
     void NearestWaypoint(const engine::Vector3& from);
@@ -66,7 +68,11 @@ class DrivingBot : public engine::Component {
     void Feed(float horizontal, float vertical);
     static void Log(const std::string& line);
 
+    // What the bot looked up, held until it goes away or drops out of the search: a scene walk a
+    // frame would cost more than all the driving.
     engine::Ref<engine::VehicleController> car_;
+    engine::Ref<CustomInput> carInput_;
+    engine::Ref<BotRoute> route_;
     engine::Vector3 home_, lastPos_, checkPos_;
     bool haveRoute_ = false;
     int waypoint_ = 0;

@@ -102,4 +102,29 @@ TEST_F(DrivingBotTest, DrivesThroughTheAxesAPlayerUses) {
     EXPECT_GT(car->input.horizontal, 0);
 }
 
+// The bot holds on to the car it found; it must still let go when that car goes away or stops being
+// one it may drive, and take the next one.
+TEST_F(DrivingBotTest, FollowsTheCarWhenItIsReplacedHiddenOrParked) {
+    VehicleController* first = Car({0, 0, 0});
+    DrivingBot* bot = Bot();
+    Frames(2);
+    ASSERT_EQ(bot->car(), first);
+
+    first->gameObject()->SetActive(false);
+    Frames(2);
+    EXPECT_EQ(bot->car(), nullptr);
+    first->gameObject()->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(bot->car(), first);
+
+    first->GetComponent<CustomInput>()->isGarage = true;
+    Frames(2);
+    EXPECT_EQ(bot->car(), nullptr);
+
+    Destroy(first->gameObject());
+    VehicleController* second = Car({10, 0, 0});
+    Frames(2);
+    EXPECT_EQ(bot->car(), second);
+}
+
 }  // namespace
