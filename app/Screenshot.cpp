@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/gl/Gl.h"
@@ -97,7 +98,7 @@ int RunScreenshot(const std::vector<std::string>& args) {
         // Only the last second is drawn: enough for flares to fade in and trails to form.
         bool drew = false;
         while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {
-            window.PumpEvents(e.input());
+            window.PumpEvents(engine::InputSystem::Current());
             e.Frame();
             if (e.clock.time >= seconds - 1.0) {
                 renderer.DrawFrame(width, height);

@@ -130,7 +130,7 @@ int RunWindow(const std::vector<std::string>& args) {
         auto started = last;
         int vsync = -1;
         while (!e.quitRequested()) {
-            if (!window.PumpEvents(e.input())) {
+            if (!window.PumpEvents(engine::InputSystem::Current())) {
                 e.Quit();
                 break;
             }

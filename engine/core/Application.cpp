@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -57,13 +56,11 @@ void Screen::SetResolution(int w, int h, bool fullscreen) {
     S().width = w;
     S().height = h;
     S().fullScreen = fullscreen;
-    if (auto* e = Engine::TryCurrent()) e->input().SetScreenSize(w, h);
 }
 Resolution Screen::currentResolution() { return {S().width, S().height, 60}; }
 void Screen::SetSize(int w, int h) {
     S().width = w;
     S().height = h;
-    if (auto* e = Engine::TryCurrent()) e->input().SetScreenSize(w, h);
 }
 
 }  // namespace engine

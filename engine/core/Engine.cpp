@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/PeriodicTimer.h"
 #include "engine/core/Random.h"
-#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -37,7 +36,6 @@ Engine::Engine(EngineOptions options) : options_(options) {
     g_current = this;
     start_ = std::chrono::steady_clock::now();
     Random::InitState(options_.seed);
-    input_ = std::make_unique<InputSystem>(options_.screenWidth, options_.screenHeight);
     timers_ = std::make_unique<TimerService>(options_.headless);
     Screen::SetSize(options_.screenWidth, options_.screenHeight);
     scenes_.push_back(std::make_unique<Scene>("", nextSceneHandle_++));
@@ -83,7 +81,7 @@ void Engine::Frame(double realDelta) {
     c.deltaTime = std::min(realDelta, c.maximumDeltaTime) * c.timeScale;
     c.time += c.deltaTime;
 
-    input_->BeginFrame(c.unscaledTime, realDelta);
+    for (auto* s : std::vector<EngineSystem*>(systems_)) s->ReadInput();
     timers_->FireDue(c.realtime);
     for (auto* s : std::vector<EngineSystem*>(systems_)) s->BeginFrame();
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engine: one instance runs the scenes, the clock and the frame loop. A frame does, in order:
 //   1. advance the clock (deltaTime = min(frame time, maximumDeltaTime) x timeScale)
-//   2. read input; fire due periodic timers (headless: each callback finishes before the frame goes on)
+//   2. systems' ReadInput (queued input takes effect); fire due periodic timers (headless: each callback
+//      finishes before the frame goes on)
 //   3. systems' BeginFrame
 //   4. fixed steps while the accumulated game time allows (at most maximumDeltaTime's worth):
 //      pending Starts, FixedUpdate, systems' FixedStep (physics and its collision calls),
@@ -24,7 +25,6 @@
 
 namespace engine {
 
-class InputSystem;
 class TimerService;
 struct Invocation;
 
@@ -32,6 +32,8 @@ struct Invocation;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // First in the frame, before timers and every other hook: what input sources queued takes effect.
+    virtual void ReadInput() {}
     virtual void BeginFrame() {}
     virtual void FixedStep(float dt) {}
     virtual void LateFrame() {}
@@ -132,7 +134,6 @@ public:
     void DestroyImmediate(Object* object);
 
     ClockState clock;
-    InputSystem& input() { return *input_; }
     TimerService& timers() { return *timers_; }
 
     // Diagnostics.
@@ -190,7 +191,6 @@ private:
     void DestroyAll();
 
     EngineOptions options_;
-    std::unique_ptr<InputSystem> input_;
     std::unique_ptr<TimerService> timers_;
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> owned_;

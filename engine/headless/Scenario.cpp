@@ -170,7 +170,7 @@ bool Scenario::Run(Engine& e, const Step& s) {
         return false;
     };
     auto f = [](const std::string& v) { return float(std::strtod(v.c_str(), nullptr)); };
-    auto& in = e.input();
+    auto& in = InputSystem::Current();
     const std::string& c = a[0];
     if (c == "key") {
         (a[1] == "down") ? in.KeyDown(KeyCodeFromName(a[2])) : in.KeyUp(KeyCodeFromName(a[2]));

@@ -32,15 +32,21 @@ KeyCode KeyCodeFromName(std::string_view name) {
 
 std::string_view KeyCodeName(KeyCode k) { return kKeyNames[std::size_t(k) < std::size(kKeyNames) ? std::size_t(k) : 0]; }
 
-InputSystem::InputSystem(int w, int h) : width_(w), height_(h) {
+namespace {
+InputSystem* g_input = nullptr;
+}  // namespace
+
+InputSystem::InputSystem() {
+    g_input = this;
     keyAxes_.push_back({"Horizontal", KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::A, KeyCode::D});
     keyAxes_.push_back({"Vertical", KeyCode::DownArrow, KeyCode::UpArrow, KeyCode::S, KeyCode::W});
 }
 
-void InputSystem::SetScreenSize(int w, int h) {
-    width_ = w;
-    height_ = h;
+InputSystem::~InputSystem() {
+    if (g_input == this) g_input = nullptr;
 }
+
+InputSystem& InputSystem::Current() { return g_input ? *g_input : Engine::Current().System<InputSystem>(); }
 
 void InputSystem::KeyDown(KeyCode k) { events_.push_back({Event::KeyDown, int(k), {}}); }
 void InputSystem::KeyUp(KeyCode k) { events_.push_back({Event::KeyUp, int(k), {}}); }
@@ -53,7 +59,8 @@ void InputSystem::TouchMove(int id, Vector2 p) { events_.push_back({Event::Touch
 void InputSystem::TouchEnd(int id) { events_.push_back({Event::TouchEnd, id, {}}); }
 void InputSystem::TouchCancel(int id) { events_.push_back({Event::TouchCancel, id, {}}); }
 
-void InputSystem::BeginFrame(double /*time*/, double dt) {
+void InputSystem::ReadInput() {
+    const double dt = Engine::Current().clock.unscaledDeltaTime;
     std::fill(std::begin(down_), std::end(down_), false);
     std::fill(std::begin(up_), std::end(up_), false);
     std::fill(std::begin(mouseDown_), std::end(mouseDown_), false);
@@ -216,7 +223,7 @@ float InputSystem::GetAxisRaw(std::string_view name) const {
 // ---------------------------------------------------------------- facade
 
 namespace {
-InputSystem& I() { return Engine::Current().input(); }
+InputSystem& I() { return InputSystem::Current(); }
 }  // namespace
 
 bool Input::multiTouchEnabled = true;

@@ -1,7 +1,7 @@
 #pragma once
 // Input as the game reads it: keys, mouse, touches, named axes and the device's acceleration.
-// Sources (the window, a scenario, a bot, a test) inject events through InputSystem; they take effect
-// at the start of the next frame. A key or touch that goes down and up before a frame sees it is held
+// Sources (the window, a scenario, a bot, a test) inject events through InputSystem, the engine system
+// made on first use; they take effect at the start of the next frame. A key or touch that goes down and up before a frame sees it is held
 // for one frame, so a short tap is never lost.
 #include <cstdint>
 #include <deque>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
@@ -42,9 +43,12 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-class InputSystem {
+class InputSystem : public EngineSystem {
 public:
-    InputSystem(int screenWidth, int screenHeight);
+    InputSystem();
+    ~InputSystem() override;
+    // The current engine's input, made on first use.
+    static InputSystem& Current();
 
     // --- sources ---
     void KeyDown(KeyCode k);
@@ -62,10 +66,9 @@ public:
     // larger magnitude wins. Cleared with ClearAxis.
     void SetAxis(const std::string& name, float value) { deviceAxes_[name] = value; }
     void ClearAxis(const std::string& name) { deviceAxes_.erase(name); }
-    void SetScreenSize(int w, int h);
 
-    // Called by the engine at the start of every frame.
-    void BeginFrame(double time, double dt);
+    // Applies what the sources queued, first in every frame.
+    void ReadInput() override;
 
     // --- reading ---
     bool GetKey(KeyCode k) const { return held_[Idx(k)]; }
@@ -113,7 +116,6 @@ private:
     Vector3 acceleration_{0, 0, 0};
     std::map<std::string, float, std::less<>> deviceAxes_;
     std::vector<KeyAxis> keyAxes_;
-    int width_, height_;
 };
 
 // The current engine's input.

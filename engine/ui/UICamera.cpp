@@ -273,7 +273,7 @@ void UICamera::Release(UITouch& t) {
 }
 
 void UICamera::ProcessInput() {
-    InputSystem& in = Engine::Current().input();
+    InputSystem& in = InputSystem::Current();
     auto find = [this](int id, bool mouse) -> UITouch* {
         for (auto& t : touches_)
             if (t.id == id && t.isMouse == mouse) return &t;

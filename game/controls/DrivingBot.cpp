@@ -133,13 +133,13 @@ void DrivingBot::NextTarget() {
 }
 
 void DrivingBot::Feed(float horizontal, float vertical) {
-    InputSystem& in = Engine::Current().input();
+    InputSystem& in = InputSystem::Current();
     in.SetAxis("Horizontal", horizontal);
     in.SetAxis("Vertical", vertical);
 }
 
 void DrivingBot::Respawn(const std::string& why) {
-    Engine::Current().input().KeyDown(KeyCode::R);
+    InputSystem::Current().KeyDown(KeyCode::R);
     pressedR_ = true;
     ++respawns_;
     Log("respawn (" + why + ")");
@@ -153,7 +153,7 @@ void DrivingBot::Respawn(const std::string& why) {
 void DrivingBot::Update() {
     float dt = Time::deltaTime();
     if (pressedR_) {
-        Engine::Current().input().KeyUp(KeyCode::R);
+        InputSystem::Current().KeyUp(KeyCode::R);
         pressedR_ = false;
     }
     VehicleController* car = FindCar();
@@ -259,8 +259,9 @@ void DrivingBot::CheckHeadway(float dt) {
 
 void DrivingBot::OnDisable() {
     if (Engine* e = Engine::TryCurrent()) {
-        e->input().ClearAxis("Horizontal");
-        e->input().ClearAxis("Vertical");
+        InputSystem& in = e->System<InputSystem>();
+        in.ClearAxis("Horizontal");
+        in.ClearAxis("Vertical");
     }
 }
 

@@ -65,7 +65,7 @@ float SteeringWheel_V1::MeasureTurn(Vector2 screen) {
 }
 
 void SteeringWheel_V1::TouchTest() {
-    const auto& touches = Engine::Current().input().touches();
+    const auto& touches = InputSystem::Current().touches();
     for (const Touch& touch : touches) {
         if (touch.phase == TouchPhase::Moved) {
             if (OnWheel(touch.position)) {

@@ -11,27 +11,27 @@ namespace {
 class InputTest : public testsupport::EngineTest {};
 
 TEST_F(InputTest, KeyboardAxisRisesFallsAndSnapsThroughZero) {
-    e.input().KeyDown(KeyCode::RightArrow);
+    InputSystem::Current().KeyDown(KeyCode::RightArrow);
     e.Frame(0.1);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.3f, 1e-5f);
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1.0f);
     e.Frame(0.5);
     EXPECT_EQ(Input::GetAxis("Horizontal"), 1.0f);
-    e.input().KeyUp(KeyCode::RightArrow);
+    InputSystem::Current().KeyUp(KeyCode::RightArrow);
     e.Frame(0.1);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.7f, 1e-5f);
-    e.input().KeyDown(KeyCode::A);  // the other way: snap to zero, then move
+    InputSystem::Current().KeyDown(KeyCode::A);  // the other way: snap to zero, then move
     e.Frame(0.1);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), -0.3f, 1e-5f);
     // A device axis beats the keyboard when it is larger.
-    e.input().SetAxis("Horizontal", 0.9f);
+    InputSystem::Current().SetAxis("Horizontal", 0.9f);
     e.Frame(0.01);
     EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.9f);
 }
 
 TEST_F(InputTest, ShortPressesAndTapsAreSeenForAFrame) {
-    e.input().KeyDown(KeyCode::T);
-    e.input().KeyUp(KeyCode::T);
+    InputSystem::Current().KeyDown(KeyCode::T);
+    InputSystem::Current().KeyUp(KeyCode::T);
     e.Frame();
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::T));
     EXPECT_TRUE(Input::GetKey(KeyCode::T));
@@ -39,9 +39,9 @@ TEST_F(InputTest, ShortPressesAndTapsAreSeenForAFrame) {
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::T));
     EXPECT_FALSE(Input::GetKey(KeyCode::T));
 
-    e.input().TouchBegin(3, {100, 200});
-    e.input().TouchMove(3, {110, 200});
-    e.input().TouchEnd(3);
+    InputSystem::Current().TouchBegin(3, {100, 200});
+    InputSystem::Current().TouchMove(3, {110, 200});
+    InputSystem::Current().TouchEnd(3);
     e.Frame();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
@@ -53,11 +53,11 @@ TEST_F(InputTest, ShortPressesAndTapsAreSeenForAFrame) {
 }
 
 TEST_F(InputTest, TouchMovesReportTheirDelta) {
-    e.input().TouchBegin(0, {10, 10});
+    InputSystem::Current().TouchBegin(0, {10, 10});
     e.Frame();
     e.Frame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
-    e.input().TouchMove(0, {25, 5});
+    InputSystem::Current().TouchMove(0, {25, 5});
     e.Frame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(Input::GetTouch(0).deltaPosition.x, 15);

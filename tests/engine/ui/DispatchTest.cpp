@@ -63,13 +63,13 @@ TEST_F(UITest, ADragGoesToThePressedObjectAndIsAnnounced) {
     std::vector<std::string> started;
     auto sub = UICamera::onDragStart().Subscribe([&](GameObject* g) { started.push_back(g->name); });
 
-    e.input().TouchBegin(1, At(0, 0));
+    InputSystem::Current().TouchBegin(1, At(0, 0));
     Frames(1);
-    e.input().TouchMove(1, At(20, 0));  // within the touch threshold: still a press
+    InputSystem::Current().TouchMove(1, At(20, 0));  // within the touch threshold: still a press
     Frames(1);
-    e.input().TouchMove(1, At(300, 0));
+    InputSystem::Current().TouchMove(1, At(300, 0));
     Frames(1);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_EQ(log, (Log{"Item press", "Item dragstart", "Item drag", "Item release", "Item dragend", "Target drop Item"}));
     EXPECT_EQ(started, (std::vector<std::string>{"Item"}));
@@ -77,11 +77,11 @@ TEST_F(UITest, ADragGoesToThePressedObjectAndIsAnnounced) {
 
     // A small wobble is still a click.
     log.clear();
-    e.input().TouchBegin(2, At(0, 0));
+    InputSystem::Current().TouchBegin(2, At(0, 0));
     Frames(1);
-    e.input().TouchMove(2, At(10, 10));
+    InputSystem::Current().TouchMove(2, At(10, 10));
     Frames(1);
-    e.input().TouchEnd(2);
+    InputSystem::Current().TouchEnd(2);
     Frames(1);
     EXPECT_EQ(log, (Log{"Item press", "Item release", "Item click"}));
 }
@@ -92,11 +92,11 @@ TEST_F(UITest, ATouchOnNothingFallsThroughToTheMenuRoot) {
     root->GetComponentInChildren<UICamera>()->fallThrough = menu;
     std::string dragged;
     ScopedConnection sub = UICamera::onDragStart().Subscribe([&](GameObject* g) { dragged = g->name; });
-    e.input().TouchBegin(1, At(-300, 200));
+    InputSystem::Current().TouchBegin(1, At(-300, 200));
     Frames(1);
-    e.input().TouchMove(1, At(0, 200));
+    InputSystem::Current().TouchMove(1, At(0, 200));
     Frames(1);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_EQ(dragged, "MainGUI");
     EXPECT_EQ(log.front(), "MainGUI press");
@@ -105,13 +105,13 @@ TEST_F(UITest, ATouchOnNothingFallsThroughToTheMenuRoot) {
 TEST_F(UITest, MouseAndTwoFingersAreFollowedApart) {
     Box("A", -200, 0, 100, 100, 1);
     Box("B", 200, 0, 100, 100, 1);
-    e.input().TouchBegin(1, At(-200, 0));
-    e.input().MouseMove(At(200, 0));
-    e.input().MouseButtonDown(0);
+    InputSystem::Current().TouchBegin(1, At(-200, 0));
+    InputSystem::Current().MouseMove(At(200, 0));
+    InputSystem::Current().MouseButtonDown(0);
     Frames(1);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
-    e.input().MouseButtonUp(0);
+    InputSystem::Current().MouseButtonUp(0);
     Frames(1);
     EXPECT_EQ(log, (Log{"A press", "B press", "A release", "A click", "B release", "B click"}));
 }
@@ -160,16 +160,16 @@ TEST_F(UITest, SlidersFollowTheTouchAndReportChanges) {
     slider->onChange.push_back([&] { ++changes; });
     Frames(1);
 
-    e.input().TouchBegin(1, At(50, 0));  // three quarters along
+    InputSystem::Current().TouchBegin(1, At(50, 0));  // three quarters along
     Frames(1);
     EXPECT_FLOAT_EQ(slider->value(), 0.75f);
-    e.input().TouchMove(1, At(-100, 0));
+    InputSystem::Current().TouchMove(1, At(-100, 0));
     Frames(1);
     EXPECT_FLOAT_EQ(slider->value(), 0.0f);
-    e.input().TouchMove(1, At(500, 0));  // beyond the end: held at 1
+    InputSystem::Current().TouchMove(1, At(500, 0));  // beyond the end: held at 1
     Frames(1);
     EXPECT_FLOAT_EQ(slider->value(), 1.0f);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_EQ(changes, 3);
 

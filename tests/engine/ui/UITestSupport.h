@@ -51,9 +51,9 @@ protected:
         return g;
     }
     void Touch(Vector2 p) {
-        e.input().TouchBegin(1, p);
+        InputSystem::Current().TouchBegin(1, p);
         Frames(1);
-        e.input().TouchEnd(1);
+        InputSystem::Current().TouchEnd(1);
         Frames(1);
     }
 

@@ -123,11 +123,11 @@ TEST_F(UITest, ScrollViewsMoveByWholeSteps) {
 TEST_F(UITest, DragObjectsFollowTheFinger) {
     GameObject* item = Box("Pedal", 0, 0, 100, 100, 1);
     item->AddComponent<UIDragObject>();
-    e.input().TouchBegin(1, At(0, 0));
+    InputSystem::Current().TouchBegin(1, At(0, 0));
     Frames(1);
-    e.input().TouchMove(1, At(150, -60));
+    InputSystem::Current().TouchMove(1, At(150, -60));
     Frames(1);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_TRUE(mathtest::Near(item->transform()->localPosition(), Vector3(150, -60, 0), 1e-2f));
 }

@@ -28,7 +28,7 @@ protected:
     void TearDown() override { window.reset(); }
     // Delivers the events as a frame would see them.
     void Pump() {
-        ASSERT_TRUE(window->PumpEvents(e.input()));
+        ASSERT_TRUE(window->PumpEvents(InputSystem::Current()));
         Frames(1);
     }
     static void Push(SDL_Event ev) { SDL_PushEvent(&ev); }

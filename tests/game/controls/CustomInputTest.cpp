@@ -205,14 +205,14 @@ TEST_F(DeviceInputTest, TheReadoutFollowsTheCar) {
 
 TEST_F(CustomInputTest, TheDesktopDrivesWithTheAxesAndTheSameLimiter) {
     Press(gas, true);  // touch controls have no say on a desktop
-    e.input().KeyDown(KeyCode::W);
-    e.input().KeyDown(KeyCode::D);
+    InputSystem::Current().KeyDown(KeyCode::W);
+    InputSystem::Current().KeyDown(KeyCode::D);
     Seconds(0.5);
     EXPECT_FLOAT_EQ(vc->input.vertical, 1);
     EXPECT_FLOAT_EQ(vc->input.horizontal, 1);  // the smoothed axis, settled
-    e.input().KeyUp(KeyCode::W);
-    e.input().KeyUp(KeyCode::D);
-    e.input().SetAxis("Vertical", -0.8f);  // a game controller's trigger
+    InputSystem::Current().KeyUp(KeyCode::W);
+    InputSystem::Current().KeyUp(KeyCode::D);
+    InputSystem::Current().SetAxis("Vertical", -0.8f);  // a game controller's trigger
     HoldSpeed(30);
     EXPECT_FLOAT_EQ(vc->input.vertical, -0.8f * 0.35f);  // low range cuts reverse as well
     hilo->Click_HI();
@@ -224,18 +224,18 @@ TEST_F(CustomInputTest, TheTKeyTogglesTheTrailerRequestOncePerPress) {
     ASSERT_FALSE(vc->input.trailerAttachDetach);
     // Three presses, each held for one frame.
     for (bool expected : {true, false, true}) {
-        e.input().KeyDown(KeyCode::T);
+        InputSystem::Current().KeyDown(KeyCode::T);
         Frames(1);
-        e.input().KeyUp(KeyCode::T);
+        InputSystem::Current().KeyUp(KeyCode::T);
         Frames(3);
         EXPECT_EQ(vc->input.trailerAttachDetach, expected);
     }
     // Not while the hand brake is on, and not later either.
     handBrake->OnClick();
     Frames(1);
-    e.input().KeyDown(KeyCode::T);
+    InputSystem::Current().KeyDown(KeyCode::T);
     Frames(1);
-    e.input().KeyUp(KeyCode::T);
+    InputSystem::Current().KeyUp(KeyCode::T);
     Frames(3);
     handBrake->OnClick();
     Frames(3);
@@ -251,9 +251,9 @@ class FrameLengthInputTest : public CustomInputTest {
     static void TearDownTestSuite() { g_frameTime = 0.02; }
     void PressTRepeatedly() {
         for (int i = 1; i <= 6; ++i) {
-            e.input().KeyDown(KeyCode::T);
+            InputSystem::Current().KeyDown(KeyCode::T);
             Frames(1);
-            e.input().KeyUp(KeyCode::T);
+            InputSystem::Current().KeyUp(KeyCode::T);
             Frames(4);
             EXPECT_EQ(vc->input.trailerAttachDetach, i % 2 == 1) << "press " << i;
         }
@@ -275,7 +275,7 @@ TEST_F(CustomInputTest, AGarageCarTakesNoInputAndStartsNoEngine) {
     auto* garage = g->AddComponent<CustomInput>();
     garage->isGarage = true;
     auto* car = g->GetComponent<VehicleController>();
-    e.input().KeyDown(KeyCode::W);
+    InputSystem::Current().KeyDown(KeyCode::W);
     hud->SPEED(55);
     Seconds(3);
     EXPECT_FALSE(car->engine.isRunning() || car->engine.starting());

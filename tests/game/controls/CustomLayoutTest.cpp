@@ -71,13 +71,13 @@ class LayoutTest : public uitest::UITest {
     }
 
     void Drag(Vector2 from, Vector2 by) {
-        e.input().TouchBegin(5, from);
+        InputSystem::Current().TouchBegin(5, from);
         Frames(1);
         for (int i = 1; i <= 10; ++i) {
-            e.input().TouchMove(5, from + by * (float(i) / 10));
+            InputSystem::Current().TouchMove(5, from + by * (float(i) / 10));
             Frames(1);
         }
-        e.input().TouchEnd(5);
+        InputSystem::Current().TouchEnd(5);
         Frames(1);
     }
 

@@ -174,7 +174,7 @@ TEST_F(FacadeTest, SteeringFollowsTheControlTypeAndOnlyTiltIsClamped) {
         EXPECT_FLOAT_EQ(api->steeringSensitivity, 1.5f);
         EXPECT_FLOAT_EQ(api->gyroSensitivity, 1);  // never stored
         EXPECT_FLOAT_EQ(api->arrowSensitivity, 2);
-        e.input().SetAcceleration({c.tiltX, 0, 0});
+        InputSystem::Current().SetAcceleration({c.tiltX, 0, 0});
         Frames(1);
         wheel->difAngle = c.wheel;
         arrows->LeftRightData = c.arrows;

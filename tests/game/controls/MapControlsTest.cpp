@@ -59,10 +59,10 @@ TEST_F(MapControlsTest, TheOnScreenControlsDriveTheFacade) {
     GameObject* gas = At("UI Root/InputPanel/Controls/Gas");
     Vector3 screen =
         UICamera::FindCameraForLayer(gas->layer)->WorldToScreenPoint(gas->transform()->position());
-    e.input().TouchBegin(1, {screen.x, screen.y});
+    InputSystem::Current().TouchBegin(1, {screen.x, screen.y});
     Frames(2);
     EXPECT_FLOAT_EQ(api->GasOutput(), 1);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(2);
     EXPECT_FLOAT_EQ(api->GasOutput(), 0);
     // Tap the hand-brake lever: latched.
@@ -88,13 +88,13 @@ TEST_F(MapControlsTest, TheLayoutSavedInTheGarageMovesTheMapsControls) {
     GameObject* item = At("ControlSetup/Items/Gas");
     Camera* cam = UICamera::FindCameraForLayer(item->layer);
     Vector3 from = cam->WorldToScreenPoint(item->transform()->position());
-    e.input().TouchBegin(1, {from.x, from.y});
+    InputSystem::Current().TouchBegin(1, {from.x, from.y});
     Frames(1);
     for (int i = 1; i <= 10; ++i) {
-        e.input().TouchMove(1, {from.x - 30.0f * float(i), from.y + 15.0f * float(i)});
+        InputSystem::Current().TouchMove(1, {from.x - 30.0f * float(i), from.y + 15.0f * float(i)});
         Frames(1);
     }
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     Vector3 placed = item->transform()->localPosition();
     ASSERT_TRUE(UICamera::Tap(At("ControlSetup/Menu/Save")));

@@ -42,15 +42,15 @@ class WheelTest : public uitest::UITest {
     void Turn(int id, float from, float to) {
         float step = to > from ? 1.0f : -1.0f;
         for (float a = from + step; step > 0 ? a <= to + 1e-3f : a >= to - 1e-3f; a += step) {
-            e.input().TouchMove(id, OnCircle(a));
+            InputSystem::Current().TouchMove(id, OnCircle(a));
             Frames(1);
         }
     }
     // Puts a finger on the wheel at an angle and lets the first move event take its bearing.
     void Grab(int id, float degrees) {
-        e.input().TouchBegin(id, OnCircle(degrees - 0.25f));
+        InputSystem::Current().TouchBegin(id, OnCircle(degrees - 0.25f));
         Frames(1);
-        e.input().TouchMove(id, OnCircle(degrees));
+        InputSystem::Current().TouchMove(id, OnCircle(degrees));
         Frames(1);
     }
 
@@ -79,7 +79,7 @@ TEST_F(WheelTest, AQuarterTurnCounterClockwiseSteersLeftByTheWheelsRatio) {
     // The image turns the other way round, by the same amount.
     EXPECT_NEAR(image->transform()->localEulerAngles().z, 108, 0.5);
     // The output follows at the next move event.
-    e.input().TouchMove(1, OnCircle(180.75f));
+    InputSystem::Current().TouchMove(1, OnCircle(180.75f));
     Frames(1);
     EXPECT_NEAR(wheel->difAngle, -0.3, 0.002);
 }
@@ -94,7 +94,7 @@ TEST_F(WheelTest, TurningPastTheLastTenDegreesSnapsToTheStop) {
     Grab(1, 90.5f);
     Turn(1, 90.5f, 400.5f);
     EXPECT_FLOAT_EQ(wheel->tAngle, -360);
-    e.input().TouchMove(1, OnCircle(401));
+    InputSystem::Current().TouchMove(1, OnCircle(401));
     Frames(1);
     EXPECT_FLOAT_EQ(wheel->difAngle, -1);
     // Further turning stays at the stop.
@@ -111,12 +111,12 @@ TEST_F(WheelTest, LettingGoReturnsToCentreFrameByFrame) {
     const Case cases[] = {{100, {75, 50, 25, 0, 0}, 5}, {90, {65, 40, 15, 0}, 4}, {-40, {-15, 0}, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        e.input().TouchBegin(7, At(0, 100));
+        InputSystem::Current().TouchBegin(7, At(0, 100));
         Frames(1);
         wheel->TouchID = 7;
         wheel->tAngle = c.start;
         image->transform()->SetLocalEulerAngles({0, 0, -c.start});
-        e.input().TouchEnd(7);
+        InputSystem::Current().TouchEnd(7);
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             Frames(1);
             EXPECT_FLOAT_EQ(wheel->tAngle, c.frames[i]) << "frame " << i + 1;
@@ -133,16 +133,16 @@ TEST_F(WheelTest, MovingOffTheWheelLetsGoOnlyForALoneFinger) {
     Turn(1, 90.5f, 110.5f);
     ASSERT_LT(wheel->tAngle, -20);
     // A second finger on the gas pedal, moving off the wheel: the wheel stays held.
-    e.input().TouchBegin(2, At(500, -250));
+    InputSystem::Current().TouchBegin(2, At(500, -250));
     Frames(1);
-    e.input().TouchMove(2, At(510, -250));
+    InputSystem::Current().TouchMove(2, At(510, -250));
     Frames(1);
     EXPECT_FALSE(wheel->touchOut);
     EXPECT_EQ(wheel->TouchID, 1);
-    e.input().TouchEnd(2);
+    InputSystem::Current().TouchEnd(2);
     Frames(2);
     // The lone finger slides off the wheel.
-    e.input().TouchMove(1, At(400, 0));
+    InputSystem::Current().TouchMove(1, At(400, 0));
     Frames(1);
     EXPECT_EQ(wheel->TouchID, -1);
     EXPECT_TRUE(wheel->touchOut || wheel->tAngle == 0);
@@ -176,21 +176,21 @@ TEST_F(PedalTest, PedalOutputsOneWhilePressed) {
     GameObject* dbg = AddUIChild(root, "Debug");
     pedal->dbgLB = dbg->AddComponent<UILabel>();
 
-    e.input().TouchBegin(3, At(500, -250));
+    InputSystem::Current().TouchBegin(3, At(500, -250));
     Frames(2);
     EXPECT_TRUE(pedal->pressed);
     EXPECT_FLOAT_EQ(pedal->ValueOutput, 1);
     EXPECT_EQ(pedal->dbgLB->text(), "1");
     EXPECT_EQ(Color32(g->GetComponent<UISprite>()->color), Color32(200, 40, 40, 255));
 
-    e.input().TouchEnd(3);
+    InputSystem::Current().TouchEnd(3);
     Frames(1);
     EXPECT_FLOAT_EQ(pedal->ValueOutput, 0);
     EXPECT_EQ(pedal->dbgLB->text(), "0");
     EXPECT_EQ(g->GetComponent<UISprite>()->color, Color::white());
 
     // Hidden while held: it lets go.
-    e.input().TouchBegin(4, At(500, -250));
+    InputSystem::Current().TouchBegin(4, At(500, -250));
     Frames(2);
     ASSERT_FLOAT_EQ(pedal->ValueOutput, 1);
     g->SetActive(false);
@@ -221,10 +221,10 @@ TEST_F(PedalTest, SlideAcceleratorFallsBackToZero) {
     EXPECT_EQ(acc->slider.get(), slider);      // taken from the parent
     EXPECT_FLOAT_EQ(slide->ValueOutput(), 0);  // enabled: at 0
 
-    e.input().TouchBegin(1, At(500, 75));  // three quarters up the track
+    InputSystem::Current().TouchBegin(1, At(500, 75));  // three quarters up the track
     Frames(1);
     EXPECT_NEAR(slide->ValueOutput(), 0.75, 0.01);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_FLOAT_EQ(slide->ValueOutput(), 0);
 
@@ -249,10 +249,10 @@ TEST_F(PedalTest, HandBrakeLeverIsLatched) {
     hb->pressObj = g->GetComponent<UISprite>();
     hb->pressColor = {255, 0, 0, 255};
 
-    e.input().TouchBegin(1, At(-500, -250));
+    InputSystem::Current().TouchBegin(1, At(-500, -250));
     Frames(1);
     EXPECT_EQ(Color32(hb->pressObj->color), Color32(255, 0, 0, 255));
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_TRUE(hb->status);
     EXPECT_EQ(hb->pressObj->color, Color::white());
@@ -287,20 +287,20 @@ class ArrowTest : public PedalTest {
 };
 
 TEST_F(ArrowTest, PressingRightEasesTowardsOne) {
-    e.input().TouchBegin(1, At(-350, -250));
+    InputSystem::Current().TouchBegin(1, At(-350, -250));
     const float expected[] = {0.2f, 0.36f, 0.488f, 0.5904f};
     for (float v : expected) {
         Frames(1);
         EXPECT_NEAR(group->LeftRightData, v, 1e-5);
     }
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     EXPECT_NEAR(group->LeftRightData, 0.5904f * 0.8f, 1e-5);
 }
 
 TEST_F(ArrowTest, LeftWinsWhenBothArePressed) {
-    e.input().TouchBegin(1, At(-350, -250));
-    e.input().TouchBegin(2, At(-500, -250));
+    InputSystem::Current().TouchBegin(1, At(-350, -250));
+    InputSystem::Current().TouchBegin(2, At(-500, -250));
     Frames(3);
     EXPECT_TRUE(group->Left->pressed);
     EXPECT_TRUE(group->Right->pressed);
@@ -308,11 +308,11 @@ TEST_F(ArrowTest, LeftWinsWhenBothArePressed) {
 }
 
 TEST_F(ArrowTest, HidingTheGroupZeroesItAndLetsGo) {
-    e.input().TouchBegin(1, At(-500, -250));
+    InputSystem::Current().TouchBegin(1, At(-500, -250));
     Frames(3);
     group->gameObject()->SetActive(false);
     EXPECT_FLOAT_EQ(group->LeftRightData, 0);
-    e.input().TouchEnd(1);
+    InputSystem::Current().TouchEnd(1);
     Frames(1);
     group->gameObject()->SetActive(true);
     Frames(2);

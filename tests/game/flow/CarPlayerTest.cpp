@@ -142,9 +142,9 @@ TEST_F(CarPlayerTest, OnlyFreeDrivingSavesAndTheGarageIgnoresTheKeyAndTheTimer) 
         EXPECT_EQ(Stored("Car"), (Vector3{9, 9, 9})) << int(type);
         if (garage) {
             Vector3 here = At();
-            e.input().KeyDown(engine::KeyCode::R);
+            engine::InputSystem::Current().KeyDown(engine::KeyCode::R);
             Frames(1);
-            e.input().KeyUp(engine::KeyCode::R);
+            engine::InputSystem::Current().KeyUp(engine::KeyCode::R);
             EXPECT_EQ(respawns, 0);
             EXPECT_GT(At().x, here.x);
         }
@@ -156,9 +156,9 @@ TEST_F(CarPlayerTest, OnlyFreeDrivingSavesAndTheGarageIgnoresTheKeyAndTheTimer) 
 TEST_F(CarPlayerTest, TheRKeyPutsTheCarBackAtItsRespawnPoint) {
     Build(Vardo::GAME_TYPE::MAP);
     DB::SetPosition({{3, 2, 1}, {0, 45, 0}, {1, 1, 1}}, "Car");
-    e.input().KeyDown(engine::KeyCode::R);
+    engine::InputSystem::Current().KeyDown(engine::KeyCode::R);
     Frames(1);
-    e.input().KeyUp(engine::KeyCode::R);
+    engine::InputSystem::Current().KeyUp(engine::KeyCode::R);
     EXPECT_EQ(respawns, 1);
     EXPECT_NEAR((At() - Vector3{3, 2, 1}).magnitude(), 0, 1e-4);
     EXPECT_NEAR(car->transform()->eulerAngles().y, 45, 1e-3);
