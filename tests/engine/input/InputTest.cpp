@@ -64,4 +64,18 @@ TEST_F(InputTest, TouchMovesReportTheirDelta) {
     EXPECT_EQ(Input::GetTouch(0).deltaPosition.y, -5);
 }
 
+// Input is made on first use, often after the systems that read it; it still takes effect first.
+TEST_F(InputTest, TheFrameReadsInputBeforeEverySystemThatWasMadeEarlier) {
+    struct Reader : EngineSystem {
+        std::vector<bool> seen;
+        void BeginFrame() override { seen.push_back(Input::GetKeyDown(KeyCode::Space)); }
+    };
+    Reader& reader = e.System<Reader>();
+    e.Frame();
+    InputSystem::Current().KeyDown(KeyCode::Space);
+    e.Frame();
+    e.Frame();
+    EXPECT_EQ(reader.seen, (std::vector<bool>{false, true, false}));
+}
+
 }  // namespace
