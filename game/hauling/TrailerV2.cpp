@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Joint.h"
-#include "game/flow/CarPlayer.h"
+#include "game/hauling/Atachment.h"
 
 void TrailerV2::OnAttach() {
     if (rigibody) rigibody->SetIsKinematic(false);
-    if (car)
-        if (auto* player = car->GetComponent<CarPlayer>()) player->SetRespawnPosition();
+    // The player car follows the coupling event and keeps this place as its respawn point.
+    if (car) Atachment::trailerActtachDetach.Raise(true);
     if (TargetStation) TargetStation->SetActive(true);
 }
 

@@ -210,7 +210,8 @@ TEST_F(CarPlayerTest, PausingWithATrailerReleasesItAndContinueCouplesItAgain) {
     EXPECT_FALSE(fuel->pause);
     EXPECT_FALSE(trailerBody->isKinematic());
     EXPECT_TRUE(station->activeSelf());
-    // Coupling again makes the trailer's place the car's respawn point.
+    // Coupling again is announced: the car knows it has a trailer and keeps this place as its respawn point.
+    EXPECT_TRUE(player->isitTrailer);
     EXPECT_EQ(Stored("Car"), At());
 }
 
