@@ -1,0 +1,70 @@
+# Who may include whom: the one table of the code's layers.
+#
+# The tiers come first: each sees itself and the tiers before it (the build gives each its own include
+# root, see CMakeLists.txt). Inside engine/ and game/ every folder has a row naming what its files may
+# include besides their own folder:
+#
+#   rutmark_layer(<folder> [<folder or lower tier>...] [LOOP <folder>...])
+#
+# A file belongs to the longest row that holds it, so engine/render/gl is apart from engine/render.
+# A tier name (engine, game) stands for all of its folders. Engine rows form no loop: each folder
+# includes only folders below it. A game row may name under LOOP a folder above it that it still
+# calls, with the call that needs it; without its LOOP entries the table forms no loop either.
+# cmake/CheckLayering.cmake holds every #include under these rows (CTest: layering.*), so a new edge
+# is an edit of this file.
+
+set(RUTMARK_TIERS engine game content app)
+
+set(RUTMARK_LAYERS "")
+function(rutmark_layer folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LOOP")
+  set(RUTMARK_LAYERS ${RUTMARK_LAYERS} ${folder} PARENT_SCOPE)
+  set(RUTMARK_LAYER_USES_${folder} ${arg_UNPARSED_ARGUMENTS} PARENT_SCOPE)
+  set(RUTMARK_LAYER_LOOPS_${folder} ${arg_LOOP} PARENT_SCOPE)
+endfunction()
+
+# ---- engine/, from the bottom up
+rutmark_layer(engine/core)
+rutmark_layer(engine/serial)
+rutmark_layer(engine/prefs)
+rutmark_layer(engine/input      engine/core)
+rutmark_layer(engine/render     engine/core)
+rutmark_layer(engine/audio      engine/core)
+rutmark_layer(engine/net        engine/core)
+rutmark_layer(engine/services   engine/core engine/net)
+rutmark_layer(engine/physics    engine/core engine/render)
+rutmark_layer(engine/terrain    engine/core engine/physics)
+rutmark_layer(engine/vehicle    engine/core engine/physics engine/render engine/audio)
+rutmark_layer(engine/tyres      engine/core engine/physics engine/vehicle)
+rutmark_layer(engine/ui         engine/core engine/input engine/prefs engine/render)
+rutmark_layer(engine/headless   engine/core engine/input engine/prefs engine/ui)
+rutmark_layer(engine/window     engine/core engine/input)
+# Backends sit on what they draw or play.
+rutmark_layer(engine/render/gl  engine/core engine/render engine/terrain engine/ui)
+rutmark_layer(engine/audio/sdl  engine/core engine/audio)
+
+# ---- game/: the records and the save store are below everything; the car spawner and the player car
+# (flow) are what most subsystems follow.
+rutmark_layer(game/data      engine)
+rutmark_layer(game/online    engine game/data)
+rutmark_layer(game/events    engine game/data)
+rutmark_layer(game/garage    engine game/data)
+rutmark_layer(game/hauling   engine game/data)
+rutmark_layer(game/ambience  engine game/data)
+rutmark_layer(game/flow      engine game/data game/events game/garage game/hauling game/online
+  LOOP
+    game/cameras   # the loading overlays open and close the driving cameras' blur (CamBlur)
+    game/controls  # the spawner marks a garage car on its input (CustomInput.isGarage); the player car reads it
+    game/vehicle   # freezing the player car pauses its fuel burn (FuelSystem.pause)
+)
+rutmark_layer(game/cameras   engine game/data game/flow)
+rutmark_layer(game/vehicle   engine game/data game/flow game/garage
+  LOOP
+    game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage)
+)
+rutmark_layer(game/controls  engine game/data game/flow game/cameras game/events game/garage game/vehicle)
+rutmark_layer(game/terrain   engine game/data game/flow game/controls game/vehicle)
+
+# ---- the scenes and templates, and the programs
+rutmark_layer(content  engine game)
+rutmark_layer(app      engine game content)

@@ -1,0 +1,3 @@
+#pragma once
+// Going up by a relative path is going up all the same.
+#include "../physics/Body.h"
