@@ -1,8 +1,11 @@
-// rutmark save encode RECORD JSON | decode BASE64 | show KEY [--data-dir DIR] | bench [--iterations N]
-// encode prints the Base64 text of the record given as a JSON object of its fields; decode and show
-// print the record as one JSON object (RecordCodec::ToJson); bench times the round trip (encode,
-// Base64, decode) of every record type and prints {"record":…,"us_per_roundtrip":…} per record.
-// A stream that cannot be read: one line on stderr, exit 2. show of a key that holds nothing: exit 1.
+// rutmark save encode RECORD JSON | decode BASE64 | show KEY [--data-dir DIR] | set KEY RECORD JSON
+// [--data-dir DIR] | bench [--iterations N]
+// encode prints the Base64 text of the record given as a JSON object of its fields; set stores that
+// text under KEY (a test can start a player with a chosen balance); decode and show print the record
+// as one JSON object (RecordCodec::ToJson); bench times the round trip (encode, Base64, decode) of
+// every record type and prints {"record":…,"us_per_roundtrip":…} per record.
+// A stream or record that cannot be read: one line on stderr, exit 2 (set then stores nothing).
+// show of a key that holds nothing: exit 1.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +27,19 @@ int Fail(const std::string& why) {
 }
 
 const char* kUsage =
-    "usage: rutmark save encode RECORD JSON | decode BASE64 | show KEY [--data-dir DIR] | bench "
-    "[--iterations N]";
+    "usage: rutmark save encode RECORD JSON | decode BASE64 | show KEY [--data-dir DIR] | set KEY RECORD JSON "
+    "[--data-dir DIR] | bench [--iterations N]";
+
+// The stored text of a record given by name and a JSON object of its fields.
+std::string EncodeFromJson(const std::string& record, const std::string& json) {
+    nlohmann::json fields;
+    try {
+        fields = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::exception& e) {
+        throw RecordCodec::RecordError(std::string("the fields are not JSON: ") + e.what());
+    }
+    return DB::ToString(DB::BinarySerialize(RecordCodec::FromJson(record, fields)));
+}
 
 int Decode(const std::string& text) {
     auto record = RecordCodec::Decode(RecordCodec::FromBase64(text));
@@ -71,14 +85,17 @@ int SaveTool(const std::vector<std::string>& argv) {
     try {
         if (cmd == "encode") {
             if (args.size() != 3) return Fail(kUsage);
-            nlohmann::json fields;
-            try {
-                fields = nlohmann::json::parse(args[2]);
-            } catch (const nlohmann::json::exception& e) {
-                return Fail(std::string("the fields are not JSON: ") + e.what());
-            }
-            auto record = RecordCodec::FromJson(args[1], fields);
-            std::printf("%s\n", DB::ToString(DB::BinarySerialize(record)).c_str());
+            std::printf("%s\n", EncodeFromJson(args[1], args[2]).c_str());
+            return 0;
+        }
+        if (cmd == "set") {
+            std::string dataDir, why;
+            if (!TakeDataDir(args, dataDir, why)) return Fail(why);
+            if (args.size() != 4 || args[1].empty()) return Fail(kUsage);
+            std::string text = EncodeFromJson(args[2], args[3]);
+            std::error_code ec;
+            std::filesystem::create_directories(dataDir, ec);
+            engine::PrefsStore(PrefsPath(dataDir)).SetString(args[1], text);
             return 0;
         }
         if (cmd == "decode") {

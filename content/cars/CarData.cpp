@@ -43,6 +43,7 @@ CarFigures ReadCar(const std::string& name, const json& j) {
     c.key = j["key"].get<std::string>();
     c.price = int(Num(j, "price", 0, 1e9f));
     c.bonus = int(Num(j, "bonus", 0, 1e6f));
+    c.damageTolerance = Num(j, "damageTolerance", 0.5f, 100);
     c.mass = Num(j, "mass", 300, 40000);
     c.length = Num(j, "length", 2, 15);
     c.width = Num(j, "width", 1, 3.5f);

@@ -14,6 +14,7 @@ struct CarFigures {
     std::string key;
     int price = 0;
     int bonus = 0;
+    float damageTolerance = 8;  // m/s
     float mass = 1500;
     float length = 4, width = 1.8f, height = 1.8f, groundClearance = 0.2f;
     float wheelbase = 2.5f, track = 1.5f;

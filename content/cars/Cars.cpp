@@ -26,6 +26,7 @@
 #include "game/flow/CarPlayer.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/hauling/AttachmentV2.h"
+#include "game/vehicle/DamageSystem.h"
 #include "game/vehicle/FuelSystem.h"
 
 namespace content {
@@ -140,6 +141,7 @@ GameObject* BuildCar(const CarFigures& f) {
     body->SetInterpolation(RigidbodyInterpolation::Interpolate);
     root->AddComponent<CustomInput>();
     root->AddComponent<FuelSystem>();
+    root->AddComponent<DamageSystem>()->DamageTolarance = f.damageTolerance;
     auto* player = root->AddComponent<CarPlayer>();
     body->SetMaxAngularVelocity(20);
     // The engine's voice, through the mixer's "Car" group; it sounds once the car has a running engine.

@@ -23,6 +23,7 @@
 #include "game/flow/CarEvents.h"
 #include "game/flow/CarPlayer.h"
 #include "game/hauling/AttachmentV2.h"
+#include "game/vehicle/DamageSystem.h"
 #include "game/vehicle/FuelSystem.h"
 #include "support/EngineFixture.h"
 
@@ -53,6 +54,8 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         EXPECT_EQ(car->GetComponent<CarBonus>()->Bonus, f.bonus);
         EXPECT_NE(car->GetComponent<CustomInput>(), nullptr);
         EXPECT_NE(car->GetComponent<FuelSystem>(), nullptr);
+        ASSERT_NE(car->GetComponent<DamageSystem>(), nullptr) << name;
+        EXPECT_FLOAT_EQ(car->GetComponent<DamageSystem>()->DamageTolarance, f.damageTolerance);
         auto* player = car->GetComponent<CarPlayer>();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->attachment.get(), car->GetComponentInChildren<AttachmentV2>());
@@ -122,6 +125,7 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
         {"NoKey", [](auto& c) { c.erase("key"); }, "'key' must be a text"},
         {"NegativeMass", [](auto& c) { c["mass"] = -5; }, "'mass' is"},
         {"TextPrice", [](auto& c) { c["price"] = "cheap"; }, "'price' must be a number"},
+        {"NoDamageTolerance", [](auto& c) { c.erase("damageTolerance"); }, "'damageTolerance' must be a number"},
         {"NoWheel", [](auto& c) { c.erase("wheel"); }, "'wheel' must be an object"},
         {"RisingGears",
          [](auto& c) {

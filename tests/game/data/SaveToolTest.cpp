@@ -150,6 +150,31 @@ TEST_F(SaveToolTest, ShowDecodesTheRecordUnderAKey) {
     EXPECT_EQ(Lines(bad.err), 1u);
 }
 
+TEST_F(SaveToolTest, SetStoresARecordUnderAKeyAndABadOneNothing) {
+    std::string data = dir.File("fresh/data");  // made on first use
+    Outcome set = Rutmark({"save", "set", "MCASE", "MoneyCase", R"({"Coin":1000})", "--data-dir", data});
+    ASSERT_EQ(set.status, 0) << set.err;
+    Outcome show = Rutmark({"save", "show", "MCASE", "--data-dir", data});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.out, "{\"record\":\"MoneyCase\",\"Coin\":1000}\n");
+    // What encode prints is what set stores.
+    std::string text = Rutmark({"save", "encode", "MoneyCase", R"({"Coin":1000})"}).out;
+    text.pop_back();
+    Outcome get = Rutmark({"prefs", "get", "MCASE", "--data-dir", data});
+    EXPECT_NE(get.out.find(text), std::string::npos) << get.out;
+
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"save", "set", "MCASE", "MoneyCase", R"({"Coin":"lots"})", "--data-dir", data},
+             {"save", "set", "MCASE", "NoSuchRecord", "{}", "--data-dir", data},
+             {"save", "set", "MCASE", "MoneyCase", "{not json", "--data-dir", data},
+             {"save", "set", "MCASE", "MoneyCase", "--data-dir", data}}) {
+        Outcome r = Rutmark(args);
+        EXPECT_EQ(r.status, 2) << args[4];
+        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    }
+    EXPECT_EQ(Rutmark({"save", "show", "MCASE", "--data-dir", data}).out, show.out);
+}
+
 TEST_F(SaveToolTest, BenchPrintsOneLinePerRecord) {
     Outcome r = Rutmark({"save", "bench", "--iterations", "20"});
     ASSERT_EQ(r.status, 0) << r.err;
