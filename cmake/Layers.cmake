@@ -13,7 +13,7 @@
 # cmake/CheckLayering.cmake holds every #include under these rows (CTest: layering.*), so a new edge
 # is an edit of this file.
 
-set(RUTMARK_TIERS engine game content app)
+set(RUTMARK_TIERS engine game content app service)
 
 set(RUTMARK_LAYERS "")
 function(rutmark_layer folder)
@@ -68,3 +68,5 @@ rutmark_layer(game/terrain   engine game/data game/flow game/controls game/vehic
 # ---- the scenes and templates, and the programs
 rutmark_layer(content  engine game)
 rutmark_layer(app      engine game content)
+# The game web service stands apart: it includes nothing of the game or its engine.
+rutmark_layer(service)

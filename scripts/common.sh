@@ -7,7 +7,8 @@ BUILD="${RUTMARK_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(build-essential cmake pkg-config ccache git
   libbullet-dev libsdl2-dev libgl-dev libsqlite3-dev libcurl4-openssl-dev libstb-dev
   fonts-dejavu-core nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  mono-mcs mono-runtime xvfb xauth python3)
+  mono-mcs mono-runtime xvfb xauth python3
+  libcpp-httplib-dev libpq-dev postgresql chromium wrk)
 
 missing_packages() {
   local p missing=()
