@@ -5,6 +5,7 @@
 #include "content/maps/MapData.h"
 #include "content/maps/MapSurfaces.h"
 #include "content/maps/MapTerrain.h"
+#include "content/maps/SurfaceAreas.h"
 #include "content/scenes/ChaseView.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
@@ -31,7 +32,7 @@ void Sign(const Vector3& at) {
     gizmo->curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
 }
 
-void MapUI() {
+GameObject* MapUI() {
     GameObject* root = parts::SceneUI();
     GameObject* hud = ui::Panel(root, "Hud");
     ui::Button(
@@ -48,6 +49,7 @@ void MapUI() {
         220, 56);
     ui::Label(hud, "PhysicsStep", "", -560, 300, 18)->gameObject()->AddComponent<TestLabel>();
     DrivingHud(root);
+    return hud;
 }
 
 void BuildMap(const MapFigures& f) {
@@ -65,7 +67,7 @@ void BuildMap(const MapFigures& f) {
     parts::CarSpawner(f.gameType, spawn, f.spawnHeading);
     Vector3 signAt = spawn + heading * Vector3{6, 0, 14};
     Sign({signAt.x, ground.Height(signAt.x, signAt.z) + 3, signAt.z});
-    MapUI();
+    FitSurfaceMap(f, MapUI());
     BotRouteFor(f.name);
 }
 
