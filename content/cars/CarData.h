@@ -9,28 +9,29 @@
 
 namespace content {
 
+// Every figure comes from the file; none has a default here.
 struct CarFigures {
     std::string name;
     std::string key;
     int price = 0;
     int bonus = 0;
-    float damageTolerance = 8;  // m/s
-    float mass = 1500;
-    float length = 4, width = 1.8f, height = 1.8f, groundClearance = 0.2f;
-    float wheelbase = 2.5f, track = 1.5f;
-    float wheelRadius = 0.36f, wheelWidth = 0.22f, wheelMass = 22;
-    float suspensionLength = 0.28f;
-    float spring = 40000;   // N/m
-    float damper = 4400;    // N·s/m
-    float maxPower = 90;    // kW
-    float maxTorque = 250;  // N·m
-    float idleRPM = 800, peakTorqueRPM = 2500, peakPowerRPM = 4500, maxRPM = 5000;
-    std::vector<float> gears{3.5f, 2.1f, 1.4f, 1.0f};
-    float reverse = 3.5f, finalDrive = 4.1f;
-    float maxSteerAngle = 33, brakeTorque = 3000, dragCoefficient = 0.5f, frontalArea = 2.7f;
-    float fuelTank = 60;
+    float damageTolerance = 0;  // m/s
+    float mass = 0;
+    float length = 0, width = 0, height = 0, groundClearance = 0;
+    float wheelbase = 0, track = 0;
+    float wheelRadius = 0, wheelWidth = 0, wheelMass = 0;
+    float suspensionLength = 0;
+    float spring = 0;     // N/m
+    float damper = 0;     // N·s/m
+    float maxPower = 0;   // kW
+    float maxTorque = 0;  // N·m
+    float idleRPM = 0, peakTorqueRPM = 0, peakPowerRPM = 0, maxRPM = 0;
+    std::vector<float> gears;
+    float reverse = 0, finalDrive = 0;
+    float maxSteerAngle = 0, brakeTorque = 0, dragCoefficient = 0, frontalArea = 0;
+    float fuelTank = 0;
     engine::Color bodyColor = engine::Color::white();
-    float cabinLength = 0.55f, cabinOffset = -0.08f, cabinHeight = 0.42f;
+    float cabinLength = 0, cabinOffset = 0, cabinHeight = 0;
 };
 
 struct CarCatalogue {
@@ -39,7 +40,8 @@ struct CarCatalogue {
 };
 
 // Reads the catalogue. A file that cannot be read, or a car whose figures are missing or out of range,
-// is reported in errors (naming the file and the car) and left out; the others are kept.
+// is reported in errors (naming the file and the figure's path, "cars.<car>.engine.maxPower") and left
+// out; the others are kept.
 CarCatalogue ReadCarCatalogue(const std::string& path, std::vector<std::string>& errors);
 CarCatalogue ParseCarCatalogue(const std::string& json, const std::string& source,
                                std::vector<std::string>& errors);

@@ -1,14 +1,13 @@
 #include "content/cars/GroundParts.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "content/Content.h"
 #include "content/cars/CarMeshes.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/physics/BoxCollider.h"
@@ -34,102 +33,75 @@ namespace content {
 namespace {
 
 using namespace engine;
-using nlohmann::json;
 
 // The tyre package's radius is set as 0.29 of the behaviour's start radius times the size: this makes it
 // the mesh's own radius (the tyre meshes are in metres).
 constexpr float kTyreRadiusShare = 0.29f;
 
-struct PartError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using engine::DataValue;
 
-float Number(const json& j, const char* key, float lo, float hi, float fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number()) throw PartError(std::string("'") + key + "' must be a number");
-    float v = it->get<float>();
-    if (!std::isfinite(v) || v < lo || v > hi)
-        throw PartError(std::string("'") + key + "' is outside " + std::to_string(lo) + " .. " +
-                        std::to_string(hi));
-    return v;
-}
-
-std::array<float, 2> Range(const json& j, const char* key, float lo, float hi,
-                           std::array<float, 2> fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-        throw PartError(std::string("'") + key + "' must be [slider 0, slider 1]");
-    std::array<float, 2> r{(*it)[0].get<float>(), (*it)[1].get<float>()};
-    for (float v : r)
-        if (!std::isfinite(v) || v < lo || v > hi)
-            throw PartError(std::string("'") + key + "' is outside " + std::to_string(lo) + " .. " +
-                            std::to_string(hi));
-    return r;
-}
-
-Color Rgb(const json& j, const char* key, Color fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_array() || it->size() != 3) throw PartError(std::string("'") + key + "' must be [r, g, b]");
-    Color c{0, 0, 0, 1};
-    float* parts[3] = {&c.r, &c.g, &c.b};
-    for (int i = 0; i < 3; ++i) {
-        const json& v = (*it)[std::size_t(i)];
-        if (!v.is_number() || v.get<float>() < 0 || v.get<float>() > 1)
-            throw PartError(std::string("'") + key + "' must hold numbers 0 .. 1");
-        *parts[i] = v.get<float>();
+// Reads the figures of j into g. The file's top level must give every figure; a car's entry (shared
+// false) gives only those it changes.
+void Read(const DataValue& j, GroundPartFigures& g, bool shared) {
+    if (!j.IsObject()) j.Expected("an object of ground figures");
+    auto number = [shared](const DataValue& v, const char* key, float lo, float hi, float& out) {
+        out = shared ? v.Number(key, lo, hi) : v.Number(key, lo, hi, out);
+    };
+    auto whole = [shared](const DataValue& v, const char* key, int lo, int hi, int& out) {
+        out = shared ? v.Integer(key, lo, hi) : v.Integer(key, lo, hi, out);
+    };
+    auto range = [shared](const DataValue& v, const char* key, float lo, float hi,
+                          std::array<float, 2>& out) {
+        auto r = shared ? std::optional<DataValue>(v.Get(key)) : v.Find(key);
+        if (!r) return;
+        if (!r->IsList() || r->Items().size() != 2) r->Expected("[slider 0, slider 1]");
+        out = {r->Items()[0].AsNumber(lo, hi), r->Items()[1].AsNumber(lo, hi)};
+    };
+    if (auto t = shared ? std::optional<DataValue>(j.Object("tuning")) : j.Find("tuning")) {
+        if (!t->IsObject()) t->Expected("an object");
+        range(*t, "track", -0.5f, 0.5f, g.track);
+        range(*t, "base", -0.5f, 0.5f, g.base);
+        range(*t, "size", 0.5f, 2, g.size);
+        range(*t, "width", 0.5f, 2.5f, g.width);
+        range(*t, "travel", 0.2f, 3, g.travel);
+        range(*t, "stiffness", 0.2f, 4, g.stiffness);
+        number(*t, "longDistance", 0, 1, g.longDistance);
+        number(*t, "tyreRadius", 0.1f, 10, g.tyreRadius);
+        number(*t, "tyreRayLength", 0.1f, 10, g.tyreRayLength);
     }
-    return c;
-}
-
-void Read(const json& j, GroundPartFigures& g) {
-    if (auto t = j.find("tuning"); t != j.end()) {
-        if (!t->is_object()) throw PartError("'tuning' must be an object");
-        g.track = Range(*t, "track", -0.5f, 0.5f, g.track);
-        g.base = Range(*t, "base", -0.5f, 0.5f, g.base);
-        g.size = Range(*t, "size", 0.5f, 2, g.size);
-        g.width = Range(*t, "width", 0.5f, 2.5f, g.width);
-        g.travel = Range(*t, "travel", 0.2f, 3, g.travel);
-        g.stiffness = Range(*t, "stiffness", 0.2f, 4, g.stiffness);
-        g.longDistance = Number(*t, "longDistance", 0, 1, g.longDistance);
-        g.tyreRadius = Number(*t, "tyreRadius", 0.1f, 10, g.tyreRadius);
-        g.tyreRayLength = Number(*t, "tyreRayLength", 0.1f, 10, g.tyreRayLength);
-    }
-    if (auto t = j.find("tyres"); t != j.end()) {
-        if (!t->is_array() || t->empty()) throw PartError("'tyres' must list at least one tyre");
+    if (auto t = shared ? std::optional<DataValue>(j.Get("tyres")) : j.Find("tyres")) {
         g.tyres.clear();
-        for (const json& c : *t) {
-            if (!c.is_object() || !c.contains("name") || !c["name"].is_string())
-                throw PartError("every tyre needs a 'name'");
+        for (const DataValue& c : t->Items(1)) {
             TyreChoiceFigures tyre;
-            tyre.name = c["name"].get<std::string>();
-            tyre.lugs = int(Number(c, "lugs", 0, 64, 0));
-            tyre.depth = Number(c, "depth", 0, 0.3f, 0);
-            tyre.color = Rgb(c, "color", tyre.color);
-            tyre.gloss = Number(c, "gloss", 0, 1, tyre.gloss);
+            tyre.name = c.Text("name");
+            // A tyre without lugs is a plain road tyre.
+            tyre.lugs = c.Integer("lugs", 0, 64, 0);
+            tyre.depth = c.Number("depth", 0, 0.3f, 0);
+            tyre.color = c.Get("color").AsRgb();
+            tyre.gloss = c.Number("gloss", 0, 1);
             g.tyres.push_back(tyre);
         }
     }
-    if (auto r = j.find("rims"); r != j.end()) {
-        if (!r->is_array() || r->empty()) throw PartError("'rims' must list at least one rim");
+    if (auto r = shared ? std::optional<DataValue>(j.Get("rims")) : j.Find("rims")) {
         g.rims.clear();
-        for (const json& c : *r) {
-            if (!c.is_object() || !c.contains("name") || !c["name"].is_string())
-                throw PartError("every rim needs a 'name'");
+        for (const DataValue& c : r->Items(1)) {
             RimChoiceFigures rim;
-            rim.name = c["name"].get<std::string>();
-            rim.size = Number(c, "size", 0.2f, 0.95f, rim.size);
-            rim.spokes = int(Number(c, "spokes", 3, 64, float(rim.spokes)));
-            rim.color = Rgb(c, "color", rim.color);
-            rim.metallic = Number(c, "metallic", 0, 1, rim.metallic);
+            rim.name = c.Text("name");
+            rim.size = c.Number("size", 0.2f, 0.95f);
+            rim.spokes = c.Integer("spokes", 3, 64);
+            rim.color = c.Get("color").AsRgb();
+            rim.metallic = c.Number("metallic", 0, 1);
             g.rims.push_back(rim);
         }
     }
-    g.defaultTyre = int(Number(j, "defaultTyre", 0, 63, float(g.defaultTyre)));
-    g.defaultRim = int(Number(j, "defaultRim", 0, 63, float(g.defaultRim)));
-    g.splash = int(Number(j, "splash", 0, 1000, float(g.splash)));
+    whole(j, "defaultTyre", 0, 63, g.defaultTyre);
+    whole(j, "defaultRim", 0, 63, g.defaultRim);
+    whole(j, "splash", 0, 1000, g.splash);
+    if (g.defaultTyre >= int(g.tyres.size()))
+        (j.Has("defaultTyre") ? j.Get("defaultTyre") : j.Get("tyres"))
+            .Expected("the index of one of the tyres");
+    if (g.defaultRim >= int(g.rims.size()))
+        (j.Has("defaultRim") ? j.Get("defaultRim") : j.Get("rims")).Expected("the index of one of the rims");
 }
 
 // A tyre with lugs: the tread's cross-section alternates between the full radius and the lug floor.
@@ -235,37 +207,19 @@ void Splash(GameObject* root, const CarFigures& f, const WheelLook& look, int st
 GroundPartFigures ParseGroundParts(const std::string& text, const std::string& car, const std::string& source,
                                    std::vector<std::string>& errors) {
     GroundPartFigures g;
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        errors.push_back(source + ": not a JSON object");
-        return g;
-    }
-    try {
-        Read(j, g);
-    } catch (const std::exception& e) {
-        errors.push_back(source + ": " + e.what());
-        return g;
-    }
-    auto cars = j.find("cars");
-    if (cars != j.end() && cars->is_object())
-        if (auto own = cars->find(car); own != cars->end()) {
+    engine::CollectDataErrors(errors, [&] {
+        const engine::DataFile file = engine::DataFile::Parse(text, source);
+        const DataValue root = file.root();
+        Read(root, g, true);
+        g.valid = true;
+        auto cars = root.Find("cars");
+        if (!cars) return;
+        if (auto own = cars->Find(car)) {
+            // A broken entry leaves the car with the shared figures.
             GroundPartFigures withOwn = g;
-            try {
-                if (!own->is_object()) throw PartError("not an object");
-                Read(*own, withOwn);
-                g = withOwn;
-            } catch (const std::exception& e) {
-                errors.push_back(source + ", car " + car + ": " + e.what());
-            }
+            if (engine::CollectDataErrors(errors, [&] { Read(*own, withOwn, false); })) g = withOwn;
         }
-    if (!g.tyres.empty() && g.defaultTyre >= int(g.tyres.size())) {
-        errors.push_back(source + ", car " + car + ": 'defaultTyre' is not one of its tyres");
-        g.defaultTyre = 0;
-    }
-    if (!g.rims.empty() && g.defaultRim >= int(g.rims.size())) {
-        errors.push_back(source + ", car " + car + ": 'defaultRim' is not one of its rims");
-        g.defaultRim = 0;
-    }
+    });
     return g;
 }
 
@@ -273,12 +227,12 @@ GroundPartFigures GroundPartsFor(const std::string& car) {
     static std::map<std::string, GroundPartFigures> cache;
     if (auto it = cache.find(car); it != cache.end()) return it->second;
     const std::string path = ContentDir() + "/cars/wheels.json";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> errors;
-    GroundPartFigures g = in ? ParseGroundParts(text.str(), car, path, errors) : GroundPartFigures{};
-    if (!in) errors.push_back("cannot read " + path);
+    GroundPartFigures g;
+    if (auto text = engine::ReadTextFile(path))
+        g = ParseGroundParts(*text, car, path, errors);
+    else
+        errors.push_back(engine::DataError(path, "", "cannot be read").what());
     for (const std::string& e : errors) Debug::LogError(e);
     return cache.emplace(car, g).first->second;
 }
@@ -287,6 +241,8 @@ void FitGroundParts(GameObject* root, const CarFigures& f) {
     auto* vc = root->GetComponent<VehicleController>();
     if (!vc || vc->axles.size() < 2) return;
     const GroundPartFigures g = GroundPartsFor(f.name);
+    // Without the file's figures the car keeps its plain wheels (the file's fault is in the log).
+    if (!g.valid) return;
     const WheelLook& look = LookFor(f, g);
     WheelController* wheels[4] = {vc->axles[0].leftWheel, vc->axles[0].rightWheel, vc->axles[1].leftWheel,
                                   vc->axles[1].rightWheel};

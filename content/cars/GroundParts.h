@@ -14,36 +14,39 @@
 
 namespace content {
 
+// Every figure comes from the file (a tyre's lugs and depth may be left out: no lugs).
 struct TyreChoiceFigures {
     std::string name;
     int lugs = 0;
     float depth = 0;  // lug depth, share of the radius
-    engine::Color color{0.06f, 0.06f, 0.06f, 1};
-    float gloss = 0.2f;
+    engine::Color color;
+    float gloss = 0;
 };
 
 struct RimChoiceFigures {
     std::string name;
-    float size = 0.6f;  // share of the tyre radius
-    int spokes = 8;
-    engine::Color color{0.7f, 0.7f, 0.72f, 1};
-    float metallic = 0.8f;
+    float size = 0;  // share of the tyre radius
+    int spokes = 0;
+    engine::Color color;
+    float metallic = 0;
 };
 
 struct GroundPartFigures {
     // Slider 0 and 1 of each tuning value.
-    std::array<float, 2> track{0.1f, 0}, base{-0.04f, 0.04f}, size{1, 1.2f}, width{1, 1.4f},
-        travel{0.8f, 1.8f}, stiffness{0.8f, 1.8f};
-    float longDistance = 0.5f;
-    float tyreRadius = 1, tyreRayLength = 1.15f;
+    std::array<float, 2> track{}, base{}, size{}, width{}, travel{}, stiffness{};
+    float longDistance = 0;
+    float tyreRadius = 0, tyreRayLength = 0;
     std::vector<TyreChoiceFigures> tyres;
     std::vector<RimChoiceFigures> rims;
     int defaultTyre = 0, defaultRim = 0;
-    int splash = 10;
+    int splash = 0;
+    // False when the file's shared figures could not be read.
+    bool valid = false;
 };
 
-// The figures for one car (the file's, with the car's own overrides). A broken file or figure is
-// reported in errors, naming the file, and the built-in figures are used for what is missing.
+// The figures for one car: the file's shared ones, which must all be there, with the car's own
+// overrides under "cars". A broken file is reported in errors (file and JSON path) and gives figures
+// that are not valid; a broken override is reported and the car keeps the shared figures.
 GroundPartFigures ParseGroundParts(const std::string& json, const std::string& car, const std::string& source,
                                    std::vector<std::string>& errors);
 GroundPartFigures GroundPartsFor(const std::string& car);

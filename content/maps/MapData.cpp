@@ -3,131 +3,96 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "content/Content.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 
 namespace content {
 
 namespace {
 
-using nlohmann::json;
-
-struct MapError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-float Num(const json& j, const char* key, float lo, float hi) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) throw MapError(std::string("'") + key + "' must be a number");
-    float v = it->get<float>();
-    if (!std::isfinite(v) || v < lo || v > hi)
-        throw MapError(std::string("'") + key + "' is " + std::to_string(v) + ", outside " +
-                       std::to_string(lo) + " .. " + std::to_string(hi));
-    return v;
-}
-
-const json& Obj(const json& j, const char* key) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_object()) throw MapError(std::string("'") + key + "' must be an object");
-    return *it;
-}
+using engine::DataValue;
 
 bool PowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
 }
 
-std::vector<Disc> Discs(const json& j, const char* key, float mapSize, bool withBoulders) {
+std::vector<Disc> Discs(const DataValue& j, const char* key, float mapSize, bool withBoulders) {
     std::vector<Disc> out;
-    auto it = j.find(key);
-    if (it == j.end()) return out;
-    if (!it->is_array()) throw MapError(std::string("'") + key + "' must be a list");
-    for (const json& d : *it) {
-        std::size_t n = withBoulders ? 4 : 3;
-        if (!d.is_array() || d.size() != n)
-            throw MapError(std::string("each of '") + key + "' must be " + std::to_string(n) + " numbers");
-        for (const json& v : d)
-            if (!v.is_number()) throw MapError(std::string("each of '") + key + "' must be numbers");
-        Disc disc{d[0].get<float>(), d[1].get<float>(), d[2].get<float>(),
-                  withBoulders ? d[3].get<int>() : 0};
-        if (disc.x < 0 || disc.z < 0 || disc.x > mapSize || disc.z > mapSize || disc.radius <= 0 ||
-            disc.boulders < 0 || disc.boulders > 200)
-            throw MapError(std::string("'") + key + "' holds a field outside the map");
+    auto list = j.Find(key);
+    if (!list) return out;
+    for (const DataValue& d : list->Items()) {
+        const std::size_t n = withBoulders ? 4 : 3;
+        if (!d.IsList() || d.Items().size() != n)
+            d.Expected(withBoulders ? "[x, z, radius, boulders]" : "[x, z, radius]");
+        auto item = d.Items();
+        Disc disc{item[0].AsNumber(0, mapSize), item[1].AsNumber(0, mapSize), item[2].AsNumber(0, 1e5f),
+                  withBoulders ? item[3].AsInteger(0, 200) : 0};
+        if (disc.radius <= 0) item[2].Expected("a radius above 0");
         out.push_back(disc);
     }
     return out;
 }
 
-MapFigures ReadMap(const std::string& name, const json& j) {
-    if (!j.is_object()) throw MapError("not an object");
+MapFigures ReadMap(const std::string& name, const DataValue& j) {
+    if (!j.IsObject()) j.Expected("an object of the map's figures");
     MapFigures m;
     m.name = name;
-    std::string type = j.value("gameType", "");
-    if (type == "MAP")
-        m.gameType = Vardo::GAME_TYPE::MAP;
-    else if (type == "DEFORM_MAP")
-        m.gameType = Vardo::GAME_TYPE::DEFORM_MAP;
-    else if (type == "ARCADE")
-        m.gameType = Vardo::GAME_TYPE::ARCADE;
-    else
-        throw MapError("'gameType' must be MAP, DEFORM_MAP or ARCADE");
-    const json& t = Obj(j, "terrain");
-    m.tiles = int(Num(t, "tiles", 1, 16));
-    m.tileSize = Num(t, "tileSize", 16, 4096);
-    m.height = Num(t, "height", 1, 2000);
-    m.heightmap = int(Num(t, "heightmap", 33, 4097));
-    m.alphamap = int(Num(t, "alphamap", 16, 2048));
-    if (!PowerOfTwo(m.heightmap - 1)) throw MapError("'heightmap' must be 2^n + 1 samples");
-    if (!PowerOfTwo(m.alphamap)) throw MapError("'alphamap' must be 2^n cells");
-    auto layers = j.find("layers");
-    if (layers == j.end() || !layers->is_array() || layers->size() != 4)
-        throw MapError("'layers' must name the four layers grass, mud, rock, gravel");
-    for (const json& l : *layers) {
-        if (!l.is_string()) throw MapError("'layers' must be names");
-        m.layers.push_back(l.get<std::string>());
-    }
-    m.base = Num(j, "base", 0, m.height);
-    const json& h = Obj(j, "hills");
-    m.hillAmplitude = Num(h, "amplitude", 0, m.height);
-    m.hillWavelength = Num(h, "wavelength", 1, 1e5f);
-    m.hillOctaves = int(Num(h, "octaves", 1, 8));
-    m.seed = unsigned(Num(h, "seed", 0, 1e6f));
-    if (j.contains("valley") || j.contains("river")) {
+    static const std::vector<std::string> kinds{"MAP", "DEFORM_MAP", "ARCADE"};
+    static const Vardo::GAME_TYPE types[] = {Vardo::GAME_TYPE::MAP, Vardo::GAME_TYPE::DEFORM_MAP,
+                                             Vardo::GAME_TYPE::ARCADE};
+    m.gameType = types[j.Choice("gameType", kinds)];
+    const DataValue t = j.Object("terrain");
+    m.tiles = t.Integer("tiles", 1, 16);
+    m.tileSize = t.Number("tileSize", 16, 4096);
+    m.height = t.Number("height", 1, 2000);
+    m.heightmap = t.Integer("heightmap", 33, 4097);
+    m.alphamap = t.Integer("alphamap", 16, 2048);
+    if (!PowerOfTwo(m.heightmap - 1)) t.Get("heightmap").Expected("2^n + 1 samples");
+    if (!PowerOfTwo(m.alphamap)) t.Get("alphamap").Expected("2^n cells");
+    const DataValue layers = j.Get("layers");
+    if (!layers.IsList() || layers.Items().size() != 4)
+        layers.Expected("the names of the four layers grass, mud, rock, gravel");
+    for (const DataValue& l : layers.Items()) m.layers.push_back(l.AsText());
+    m.base = j.Number("base", 0, m.height);
+    const DataValue h = j.Object("hills");
+    m.hillAmplitude = h.Number("amplitude", 0, m.height);
+    m.hillWavelength = h.Number("wavelength", 1, 1e5f);
+    m.hillOctaves = h.Integer("octaves", 1, 8);
+    m.seed = unsigned(h.Integer("seed", 0, 1000000));
+    if (j.Has("valley") || j.Has("river")) {
         MapFigures::River r;
-        const json& v = Obj(j, "valley");
-        r.floor = Num(v, "floor", 0, m.height);
-        r.halfWidth = Num(v, "halfWidth", 1, m.size());
-        const json& rv = Obj(j, "river");
-        r.waveA = Num(rv, "waveA", 0, m.size());
-        r.periodA = Num(rv, "periodA", 1, 1e5f);
-        r.waveB = Num(rv, "waveB", 0, m.size());
-        r.periodB = Num(rv, "periodB", 1, 1e5f);
-        r.width = Num(rv, "width", 1, r.halfWidth);
-        r.bank = Num(rv, "bank", 0, r.halfWidth);
-        r.depth = Num(rv, "depth", 0.2f, r.floor);
-        r.water = Num(rv, "water", 0.1f, r.depth);
+        const DataValue v = j.Object("valley");
+        r.floor = v.Number("floor", 0, m.height);
+        r.halfWidth = v.Number("halfWidth", 1, m.size());
+        const DataValue rv = j.Object("river");
+        r.waveA = rv.Number("waveA", 0, m.size());
+        r.periodA = rv.Number("periodA", 1, 1e5f);
+        r.waveB = rv.Number("waveB", 0, m.size());
+        r.periodB = rv.Number("periodB", 1, 1e5f);
+        r.width = rv.Number("width", 1, r.halfWidth);
+        r.bank = rv.Number("bank", 0, r.halfWidth);
+        r.depth = rv.Number("depth", 0.2f, r.floor);
+        r.water = rv.Number("water", 0.1f, r.depth);
         m.river = r;
     }
-    if (j.contains("rim")) {
-        const json& rim = Obj(j, "rim");
-        m.rimHeight = Num(rim, "height", 0, m.height);
-        m.rimWidth = Num(rim, "width", 1, m.size() / 2);
+    if (j.Has("rim")) {
+        const DataValue rim = j.Object("rim");
+        m.rimHeight = rim.Number("height", 0, m.height);
+        m.rimWidth = rim.Number("width", 1, m.size() / 2);
     }
     m.mudFields = Discs(j, "mudFields", m.size(), false);
     m.rockFields = Discs(j, "rockFields", m.size(), true);
-    if (j.contains("rockSlope")) m.rockSlope = Num(j, "rockSlope", 5, 85);
-    auto spawn = j.find("spawn");
-    if (spawn == j.end() || !spawn->is_array() || spawn->size() != 3 || !(*spawn)[0].is_number() ||
-        !(*spawn)[1].is_number() || !(*spawn)[2].is_number())
-        throw MapError("'spawn' must be x, z and a heading");
-    m.spawnX = (*spawn)[0].get<float>();
-    m.spawnZ = (*spawn)[1].get<float>();
-    m.spawnHeading = (*spawn)[2].get<float>();
+    m.rockSlope = j.Number("rockSlope", 5, 85, m.rockSlope);
+    const DataValue spawn = j.Get("spawn");
+    if (!spawn.IsList() || spawn.Items().size() != 3) spawn.Expected("[x, z, heading]");
+    auto at = spawn.Items();
+    m.spawnX = at[0].AsNumber(-1e9f, 1e9f);
+    m.spawnZ = at[1].AsNumber(-1e9f, 1e9f);
+    m.spawnHeading = at[2].AsNumber(-360, 360);
     if (m.spawnX < 0 || m.spawnZ < 0 || m.spawnX > m.size() || m.spawnZ > m.size())
-        throw MapError("'spawn' is outside the map");
+        spawn.Fail("is outside the map");
     return m;
 }
 
@@ -183,35 +148,25 @@ float DiscWeight(const Disc& d, float x, float z) {
 std::map<std::string, MapFigures> ParseMaps(const std::string& text, const std::string& source,
                                             std::vector<std::string>& errors) {
     std::map<std::string, MapFigures> maps;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        errors.push_back(source + ": not a JSON object");
-        return maps;
-    }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key().empty() || it.key()[0] == '_') continue;
-        try {
-            maps.emplace(it.key(), ReadMap(it.key(), it.value()));
-        } catch (const std::exception& e) {
-            errors.push_back(source + ": map " + it.key() + ": " + e.what());
+    engine::CollectDataErrors(errors, [&] {
+        const engine::DataFile file = engine::DataFile::Parse(text, source);
+        for (const auto& [name, figures] : file.root().Members()) {
+            if (name.empty() || name[0] == '_') continue;
+            engine::CollectDataErrors(errors, [&] { maps.emplace(name, ReadMap(name, figures)); });
         }
-    }
+    });
     return maps;
 }
 
 const std::map<std::string, MapFigures>& Maps() {
     static const std::map<std::string, MapFigures> maps = [] {
-        std::string path = ContentDir() + "/maps/maps.json";
+        const std::string path = ContentDir() + "/maps/maps.json";
         std::vector<std::string> errors;
         std::map<std::string, MapFigures> m;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            errors.push_back(path + ": cannot be read");
-        } else {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            m = ParseMaps(ss.str(), path, errors);
-        }
+        if (auto text = engine::ReadTextFile(path))
+            m = ParseMaps(*text, path, errors);
+        else
+            errors.push_back(engine::DataError(path, "", "cannot be read").what());
         for (auto& e : errors) engine::Debug::LogError(e);
         return m;
     }();

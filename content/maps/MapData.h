@@ -16,35 +16,36 @@ struct Disc {
     int boulders = 0;
 };
 
+// Every figure comes from the file; only rockSlope may be left out.
 struct MapFigures {
     std::string name;
     Vardo::GAME_TYPE gameType = Vardo::GAME_TYPE::MAP;
-    int tiles = 1;
-    float tileSize = 256, height = 100;
-    int heightmap = 257, alphamap = 256;
+    int tiles = 0;
+    float tileSize = 0, height = 0;
+    int heightmap = 0, alphamap = 0;
     std::vector<std::string> layers;
     float base = 0;
-    float hillAmplitude = 0, hillWavelength = 200;
-    int hillOctaves = 4;
-    unsigned seed = 1;
+    float hillAmplitude = 0, hillWavelength = 0;
+    int hillOctaves = 0;
+    unsigned seed = 0;
     // The river valley and its channel (Map_02 style); absent on maps without a river.
     struct River {
-        float floor = 20, halfWidth = 60;
-        float waveA = 100, periodA = 300, waveB = 30, periodB = 100;
-        float width = 12, bank = 8, depth = 2, water = 1;
+        float floor = 0, halfWidth = 0;
+        float waveA = 0, periodA = 0, waveB = 0, periodB = 0;
+        float width = 0, bank = 0, depth = 0, water = 0;
     };
     std::optional<River> river;
     // Raised ground along the map's edges.
     float rimHeight = 0, rimWidth = 0;
     std::vector<Disc> mudFields, rockFields;
-    float rockSlope = 30;
+    float rockSlope = 30;  // degrees where the ground turns to rock
     float spawnX = 0, spawnZ = 0, spawnHeading = 0;
 
     float size() const { return float(tiles) * tileSize; }
 };
 
-// Reads every map of the file; a map with a missing or impossible figure is reported (file and map
-// named) and left out.
+// Reads every map of the file; a map with a missing or impossible figure is reported (file and the
+// figure's path, "<map>.terrain.heightmap") and left out.
 std::map<std::string, MapFigures> ParseMaps(const std::string& json, const std::string& source,
                                             std::vector<std::string>& errors);
 // The maps of the content folder, read once.

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "content/Content.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -37,80 +36,46 @@ namespace content {
 namespace {
 
 using namespace engine;
-using nlohmann::json;
+using engine::DataFile;
+using engine::DataValue;
 
-struct FileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-float Num(const json& j, const char* key, float lo, float hi, float fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number() || !std::isfinite(it->get<float>()) || it->get<float>() < lo ||
-        it->get<float>() > hi)
-        throw FileError(std::string("'") + key + "' must be a number " + std::to_string(lo) + " .. " +
-                        std::to_string(hi));
-    return it->get<float>();
-}
-
-std::vector<float> Numbers(const json& j, std::size_t n, const char* what) {
-    if (!j.is_array() || j.size() != n)
-        throw FileError(std::string(what) + " must list " + std::to_string(n) + " numbers");
-    std::vector<float> out;
-    for (const json& v : j) {
-        if (!v.is_number() || !std::isfinite(v.get<float>()))
-            throw FileError(std::string(what) + " must hold numbers");
-        out.push_back(v.get<float>());
-    }
-    return out;
-}
-
-std::vector<std::string> Texts(const json& j, const char* key) {
-    std::vector<std::string> out;
-    auto it = j.find(key);
-    if (it == j.end()) return out;
-    if (!it->is_array()) throw FileError(std::string("'") + key + "' must be a list of names");
-    for (const json& v : *it) {
-        if (!v.is_string()) throw FileError(std::string("'") + key + "' must be a list of names");
-        out.push_back(v.get<std::string>());
-    }
-    return out;
-}
-
-// The file, read and checked once; a broken file is reported once and reads as empty.
-const json& File() {
-    static json file = [] {
-        std::ifstream in(SurfacesFile());
-        std::stringstream text;
-        text << in.rdbuf();
-        json j = json::parse(text.str(), nullptr, false);
-        if (!in || j.is_discarded() || !j.is_object()) {
-            Debug::LogError(SurfacesFile() + ": cannot be read as a JSON object");
-            return json::object();
+// The file, read once; a broken file is reported once and gives no surfaces.
+const std::optional<DataFile>& File() {
+    static const std::optional<DataFile> file = []() -> std::optional<DataFile> {
+        try {
+            return DataFile::Read(SurfacesFile());
+        } catch (const engine::DataError& e) {
+            Debug::LogError(e.what());
+            return std::nullopt;
         }
-        return j;
     }();
     return file;
+}
+
+// A named entry of one of the file's tables ("effects", "sounds"), named by the value `name`.
+DataValue Entry(const DataValue& root, const char* table, const DataValue& name, const char* what) {
+    const std::string n = name.AsText();
+    auto entries = root.Find(table);
+    auto entry = entries ? entries->Find(n) : std::nullopt;
+    if (!entry) name.Expected(std::string("the name of one of the ") + what);
+    if (!entry->IsObject()) entry->Expected("an object");
+    return *entry;
 }
 
 // --- effects ---
 
 struct EffectRecipe {
-    Color color{1, 1, 1, 1};
-    float size = 0.4f, lifetime = 1, speed = 1, rate = 20;
+    Color color;
+    float size = 0, lifetime = 0, speed = 0, rate = 0;
 };
 
-EffectRecipe ReadEffect(const json& j) {
+EffectRecipe ReadEffect(const DataValue& j) {
     EffectRecipe e;
-    if (!j.is_object()) throw FileError("an effect must be an object");
-    if (j.contains("color")) {
-        auto c = Numbers(j["color"], 4, "'color'");
-        e.color = Color(c[0], c[1], c[2], c[3]);
-    }
-    e.size = Num(j, "size", 0, 10, e.size);
-    e.lifetime = Num(j, "lifetime", 0.05f, 10, e.lifetime);
-    e.speed = Num(j, "speed", 0, 50, e.speed);
-    e.rate = Num(j, "rate", 0, 500, e.rate);
+    e.color = j.Get("color").AsRgba();
+    e.size = j.Number("size", 0, 10);
+    e.lifetime = j.Number("lifetime", 0.05f, 10);
+    e.speed = j.Number("speed", 0, 50);
+    e.rate = j.Number("rate", 0, 500);
     return e;
 }
 
@@ -137,16 +102,15 @@ GameObject* BuildEffect(const std::string& name, const EffectRecipe& e) {
     return root;
 }
 
-const Template* EffectTemplate(const std::string& name) {
+const Template* EffectTemplate(const DataValue& root, const DataValue& name) {
     static std::map<std::string, std::unique_ptr<Template>> made;
-    if (auto it = made.find(name); it != made.end()) return it->second.get();
-    const json& effects = File().value("effects", json::object());
-    auto it = effects.find(name);
-    if (it == effects.end()) throw FileError("no effect named '" + name + "'");
-    EffectRecipe recipe = ReadEffect(*it);
-    auto t = std::make_unique<Template>(
-        Template{"Effects/" + name, [name, recipe] { return BuildEffect(name, recipe); }});
-    return made.emplace(name, std::move(t)).first->second.get();
+    const DataValue entry = Entry(root, "effects", name, "effects");
+    const std::string n = name.AsText();
+    if (auto it = made.find(n); it != made.end()) return it->second.get();
+    EffectRecipe recipe = ReadEffect(entry);
+    auto t =
+        std::make_unique<Template>(Template{"Effects/" + n, [n, recipe] { return BuildEffect(n, recipe); }});
+    return made.emplace(n, std::move(t)).first->second.get();
 }
 
 const Template* HolderTemplate() {
@@ -156,70 +120,66 @@ const Template* HolderTemplate() {
 
 // --- sounds ---
 
-AudioClipPtr SoundNamed(const std::string& name) {
-    const json& sounds = File().value("sounds", json::object());
-    auto it = sounds.find(name);
-    if (it == sounds.end() || !it->is_object()) throw FileError("no sound named '" + name + "'");
+SurfaceSoundRecipe ReadSound(const DataValue& j) {
     SurfaceSoundRecipe r;
-    r.cutoff = Num(*it, "cutoff", 20, 11000, r.cutoff);
-    r.rumble = Num(*it, "rumble", 0, 500, r.rumble);
-    r.tone = Num(*it, "tone", 0, 11000, r.tone);
-    r.crackle = Num(*it, "crackle", 0, 1, r.crackle);
-    r.gain = Num(*it, "gain", 0, 1, r.gain);
-    return MakeSurfaceSound(name, r);
+    r.cutoff = j.Number("cutoff", 20, 11000);
+    // Rumble, tone and crackle are extras: absent, the sound has none.
+    r.rumble = j.Number("rumble", 0, 500, 0);
+    r.tone = j.Number("tone", 0, 11000, 0);
+    r.crackle = j.Number("crackle", 0, 1, 0);
+    r.gain = j.Number("gain", 0, 1);
+    return r;
+}
+
+AudioClipPtr SoundNamed(const DataValue& root, const DataValue& name) {
+    return MakeSurfaceSound(name.AsText(), ReadSound(Entry(root, "sounds", name, "sounds")));
 }
 
 // --- surface records ---
 
-GroundDetected::Ground ReadSurface(const json& s, const MapFigures& f) {
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string())
-        throw FileError("a surface needs a 'name'");
+GroundDetected::Ground ReadSurface(const DataValue& root, const DataValue& s, const MapFigures& f) {
     GroundDetected::Ground g;
-    g.name = s["name"].get<std::string>();
-    g.tag = Texts(s, "tags");
-    for (const std::string& layer : Texts(s, "layers")) {
+    g.name = s.Text("name");
+    g.tag = s.Texts("tags");
+    for (const std::string& layer : s.Texts("layers")) {
         auto at = std::find(f.layers.begin(), f.layers.end(), layer);
         if (at != f.layers.end()) g.terrainIndex.push_back(int(at - f.layers.begin()));
     }
-    if (s.contains("skidColor")) {
-        auto c = Numbers(s["skidColor"], 4, "'skidColor'");
-        g.SkidMarksColor = Color32(
-            std::uint8_t(std::clamp(c[0], 0.0f, 255.0f)), std::uint8_t(std::clamp(c[1], 0.0f, 255.0f)),
-            std::uint8_t(std::clamp(c[2], 0.0f, 255.0f)), std::uint8_t(std::clamp(c[3], 0.0f, 255.0f)));
-    }
+    g.SkidMarksColor = s.Get("skidColor").AsColor32();
     auto skids = std::make_shared<Material>("SkidMarks");
     skids->name = "SkidMarks_" + g.name;
     skids->SetColor(Color(g.SkidMarksColor));
     g.SkidMarksNormal = skids;
-    if (auto d = s.find("dust"); d != s.end()) {
-        g.dustPaticleTemplate = EffectTemplate(d->value("effect", ""));
-        g.dustParticalIntensity = Num(*d, "intensity", 0, 10, 1);
+    // Each effect and sound is optional: a surface without one makes none.
+    if (auto d = s.Find("dust")) {
+        g.dustPaticleTemplate = EffectTemplate(root, d->Get("effect"));
+        g.dustParticalIntensity = d->Number("intensity", 0, 10);
     }
-    if (auto k = s.find("spin"); k != s.end()) {
-        const Template* t = EffectTemplate(k->value("effect", ""));
-        (k->value("attached", false) ? g.skidPaticleTemplateLocal : g.skidPaticleTemplate) = t;
-        g.skidMinPaticle = Num(*k, "min", 0, 10, 0);
-        g.skidMaxPaticle = Num(*k, "max", 0, 10, 1);
+    if (auto k = s.Find("spin")) {
+        const Template* t = EffectTemplate(root, k->Get("effect"));
+        (k->Flag("attached", false) ? g.skidPaticleTemplateLocal : g.skidPaticleTemplate) = t;
+        g.skidMinPaticle = k->Number("min", 0, 10);
+        g.skidMaxPaticle = k->Number("max", 0, 10);
     }
-    if (auto r = s.find("rolling"); r != s.end()) {
-        g.dustSound = SoundNamed(r->value("sound", ""));
-        g.dustSoundIntensity = Num(*r, "intensity", 0, 10, 1);
+    if (auto r = s.Find("rolling")) {
+        g.dustSound = SoundNamed(root, r->Get("sound"));
+        g.dustSoundIntensity = r->Number("intensity", 0, 10);
     }
-    if (auto r = s.find("spinning"); r != s.end()) {
-        g.skidSound = SoundNamed(r->value("sound", ""));
-        g.skidSoundIntensity = Num(*r, "intensity", 0, 10, 1);
+    if (auto r = s.Find("spinning")) {
+        g.skidSound = SoundNamed(root, r->Get("sound"));
+        g.skidSoundIntensity = r->Number("intensity", 0, 10);
     }
-    const json& grip = s.value("grip", json::object());
-    std::string preset = grip.value("preset", "Generic");
-    if (!ParsePreset(preset.c_str(), g.floorFriction)) throw FileError("no friction preset '" + preset + "'");
-    g.fSlip = Num(grip, "fSlip", 0.05f, 10, 1);
-    g.fForce = Num(grip, "fForce", 0, 10, 1);
-    g.sSlip = Num(grip, "sSlip", 0.05f, 10, 1);
-    g.sForce = Num(grip, "sForce", 0, 10, 1);
-    g.dirtIntensity = Num(s, "dirt", 0, 10, 0);
-    g.dirty = s.value("dirty", false);
-    g.water = s.value("water", false);
-    g.drag = Num(s, "drag", 0, 10, 0.05f);
+    const DataValue grip = s.Object("grip");
+    const DataValue preset = grip.Get("preset");
+    if (!ParsePreset(preset.AsText().c_str(), g.floorFriction)) preset.Expected("a friction preset");
+    g.fSlip = grip.Number("fSlip", 0.05f, 10);
+    g.fForce = grip.Number("fForce", 0, 10);
+    g.sSlip = grip.Number("sSlip", 0.05f, 10);
+    g.sForce = grip.Number("sForce", 0, 10);
+    g.dirtIntensity = s.Number("dirt", 0, 10);
+    g.dirty = s.Flag("dirty", false);
+    g.water = s.Flag("water", false);
+    g.drag = s.Number("drag", 0, 10);
     return g;
 }
 
@@ -286,22 +246,17 @@ Color PatchColor(const std::string& tag) {
     return Color(0.5f, 0.5f, 0.5f, 1);
 }
 
-void Patches(const MapFigures& f, const BuiltGround& built) {
-    const json& all = File().value("patches", json::object());
-    auto it = all.find(f.name);
-    if (it == all.end()) return;
-    if (!it->is_array()) throw FileError("the patches of " + f.name + " must be a list");
-    for (const json& p : *it) {
-        if (!p.is_array() || p.size() != 5 || !p[0].is_string())
-            throw FileError("a patch of " + f.name + " must be [tag, x, z, width, length]");
-        std::vector<float> n;
-        for (std::size_t i = 1; i < 5; ++i) {
-            if (!p[i].is_number())
-                throw FileError("a patch of " + f.name + " must be [tag, x, z, width, length]");
-            n.push_back(p[i].get<float>());
-        }
-        std::string tag = p[0].get<std::string>();
-        Sheet(tag + "Patch", tag, DrapedSheet(f, built, n[0], n[1], n[2], n[3], 0.05f), PatchColor(tag));
+void Patches(const DataValue& root, const MapFigures& f, const BuiltGround& built) {
+    auto all = root.Find("patches");
+    auto mine = all ? all->Find(f.name) : std::nullopt;
+    if (!mine) return;
+    for (const DataValue& p : mine->Items()) {
+        if (!p.IsList() || p.Items().size() != 5) p.Expected("[tag, x, z, width, length]");
+        auto item = p.Items();
+        const std::string tag = item[0].AsText();
+        const float x = item[1].AsNumber(0, f.size()), z = item[2].AsNumber(0, f.size());
+        const float w = item[3].AsNumber(0.1f, f.size()), l = item[4].AsNumber(0.1f, f.size());
+        Sheet(tag + "Patch", tag, DrapedSheet(f, built, x, z, w, l, 0.05f), PatchColor(tag));
     }
 }
 
@@ -318,33 +273,34 @@ float Unit(std::uint32_t h) {
     return float(h & 0xffff) / 65535.0f;
 }
 
-void Digging(const MapFigures& f, const BuiltGround& built) {
-    const json& deform = File().value("deform", json::object());
+void Digging(const DataValue& root, const MapFigures& f, const BuiltGround& built) {
+    const DataValue deform = root.Object("deform");
     auto* details = GameObject::Create("DeformDetails")->AddComponent<DeformDetails>();
     for (std::size_t i = 0; i < f.layers.size(); ++i) {
-        auto it = deform.find(f.layers[i]);
-        if (it == deform.end()) continue;
+        auto layer = deform.Find(f.layers[i]);
+        if (!layer) continue;
         DeformInfo info;
         info.GroundLayer = int(i);
-        info.DeformStep = Num(*it, "step", 0, 1, 0) / f.height;
-        info.DeformLimit = Num(*it, "limit", 0, 5, 0) / f.height;
+        info.DeformStep = layer->Number("step", 0, 1) / f.height;
+        info.DeformLimit = layer->Number("limit", 0, 5) / f.height;
         details->GroundList.push_back(info);
     }
-    if (details->GroundList.empty()) throw FileError("no digging figures for the layers of " + f.name);
+    if (details->GroundList.empty()) deform.Fail("no digging figures for the layers of " + f.name);
     Transform* tiles = built.terrains->transform();
     for (std::size_t i = 0; i < tiles->childCount(); ++i)
         tiles->GetChild(i)->gameObject()->AddComponent<TerrainDeformer>();
 
-    const json& extra = File().value("deformMap", json::object());
+    const DataValue extra = root.Object("deformMap");
     auto* distance = built.terrains->AddComponent<TerrainDistance>();
-    distance->dinstanceLimit = Num(extra, "tileDistance", 10, 10000, 110);
+    distance->dinstanceLimit = extra.Number("tileDistance", 10, 10000);
     distance->center = f.tileSize / 2;
 
     // Mud meshes that keep the tyres' prints.
-    const int texels = int(Num(extra, "trackTexture", 16, 1024, 128));
+    const int texels = extra.Integer("trackTexture", 16, 1024);
     int n = 0;
-    for (const json& m : extra.value("mudMeshes", json::array())) {
-        auto p = Numbers(m, 3, "a mud mesh");
+    auto mudMeshes = extra.Find("mudMeshes");
+    for (const DataValue& m : mudMeshes ? mudMeshes->Items() : std::vector<DataValue>{}) {
+        auto p = m.AsNumbers(3, 0, f.size());
         GameObject* g =
             Sheet("MudMesh_" + std::to_string(n++), "Mud",
                   DrapedSheet(f, built, p[0], p[1], p[2], p[2], 0.04f), Color(0.3f, 0.21f, 0.12f, 1));
@@ -363,9 +319,9 @@ void Digging(const MapFigures& f, const BuiltGround& built) {
     auto clumpMat = std::make_shared<Material>("Standard");
     clumpMat->name = "MudClump";
     clumpMat->SetColor(Color(0.27f, 0.18f, 0.1f, 1));
-    const int clumps = f.mudFields.empty() ? 0 : int(Num(extra, "clumps", 0, 1000, 0));
+    const int clumps = extra.Integer("clumps", 0, 1000);
     GameObject* clumpParent = GameObject::Create("MudClumps");
-    for (int i = 0; i < clumps; ++i) {
+    for (int i = 0; !f.mudFields.empty() && i < clumps; ++i) {
         const Disc& field = f.mudFields[std::size_t(i) % f.mudFields.size()];
         std::uint32_t h = Hash(f.seed * 17u + 5u, std::uint32_t(i));
         float a = Unit(h) * 2 * Mathf::PI, r = std::sqrt(Unit(Hash(h, 1))) * field.radius * 0.8f;
@@ -391,8 +347,9 @@ void Digging(const MapFigures& f, const BuiltGround& built) {
     bushMat->name = "Bush";
     bushMat->SetColor(Color(0.18f, 0.34f, 0.1f, 1));
     n = 0;
-    for (const json& b : extra.value("bushes", json::array())) {
-        auto p = Numbers(b, 2, "a bush");
+    auto bushes = extra.Find("bushes");
+    for (const DataValue& b : bushes ? bushes->Items() : std::vector<DataValue>{}) {
+        auto p = b.AsNumbers(2, 0, f.size());
         GameObject* g = GameObject::Create("Bush_" + std::to_string(n++));
         g->transform()->SetPosition({p[0], GroundHeight(f, built, p[0], p[1]), p[1]});
         GameObject* body = GameObject::Create("Leaves");
@@ -464,80 +421,66 @@ AudioClipPtr MakeSurfaceSound(const std::string& name, const SurfaceSoundRecipe&
 
 SurfaceFileCheck CheckSurfaceFile(const std::string& text, const std::string& source) {
     SurfaceFileCheck check;
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        check.errors.push_back(source + ": not a JSON object");
-        return check;
-    }
-    json surfaces = j.value("surfaces", json::array());
-    if (!surfaces.is_array() || surfaces.empty()) {
-        check.errors.push_back(source + ": 'surfaces' must list the surfaces");
-        surfaces = json::array();
-    }
-    const json effects = j.value("effects", json::object());
-    const json sounds = j.value("sounds", json::object());
-    for (const json& s : surfaces) {
-        std::string name = s.is_object() ? s.value("name", "") : "";
-        if (name.empty()) {
-            check.errors.push_back(source + ": a surface needs a 'name'");
-            continue;
+    engine::CollectDataErrors(check.errors, [&] {
+        const DataFile file = DataFile::Parse(text, source);
+        const DataValue root = file.root();
+        std::vector<DataValue> surfaces;
+        engine::CollectDataErrors(check.errors, [&] { surfaces = root.Get("surfaces").Items(1); });
+        // Every fault of every surface, so that one look at the list shows them all.
+        for (const DataValue& s : surfaces) {
+            if (!engine::CollectDataErrors(check.errors, [&] { s.Text("name"); })) continue;
+            ++check.surfaces;
+            for (const char* kind : {"dust", "spin"})
+                if (auto k = s.Find(kind))
+                    engine::CollectDataErrors(check.errors,
+                                              [&] { Entry(root, "effects", k->Get("effect"), "effects"); });
+            for (const char* kind : {"rolling", "spinning"})
+                if (auto k = s.Find(kind))
+                    engine::CollectDataErrors(check.errors,
+                                              [&] { Entry(root, "sounds", k->Get("sound"), "sounds"); });
+            engine::CollectDataErrors(check.errors, [&] {
+                FrictionPreset p;
+                const DataValue preset = s.Object("grip").Get("preset");
+                if (!ParsePreset(preset.AsText().c_str(), p)) preset.Expected("a friction preset");
+            });
         }
-        ++check.surfaces;
-        for (const char* kind : {"dust", "spin"})
-            if (s.contains(kind) && !effects.contains((s[kind]).value("effect", "")))
-                check.errors.push_back(source + ", " + name + ": no effect named '" +
-                                       s[kind].value("effect", "") + "'");
-        for (const char* kind : {"rolling", "spinning"})
-            if (s.contains(kind) && !sounds.contains((s[kind]).value("sound", "")))
-                check.errors.push_back(source + ", " + name + ": no sound named '" +
-                                       s[kind].value("sound", "") + "'");
-        if (s.contains("grip")) {
-            FrictionPreset p;
-            std::string preset = s["grip"].value("preset", "Generic");
-            if (!ParsePreset(preset.c_str(), p))
-                check.errors.push_back(source + ", " + name + ": no friction preset '" + preset + "'");
-        }
-    }
-    const json deform = j.value("deform", json::object());
-    for (const auto& [layer, d] : deform.items()) {
-        float limit = d.is_object() && d.value("limit", 0.0f) > 0 ? d.value("limit", 0.0f) : 0;
-        check.deepestRutMetres = std::max(check.deepestRutMetres, limit);
-    }
+        engine::CollectDataErrors(check.errors, [&] {
+            if (auto deform = root.Find("deform"))
+                for (const auto& [layer, d] : deform->Members())
+                    check.deepestRutMetres = std::max(check.deepestRutMetres, d.Number("limit", 0, 5));
+        });
+    });
     return check;
 }
 
 void FitMapGround(const MapFigures& f, const BuiltGround& built) {
-    try {
-        Patches(f, built);
+    if (!File()) return;
+    const DataValue root = File()->root();
+    std::vector<std::string> errors;
+    engine::CollectDataErrors(errors, [&] {
+        Patches(root, f, built);
 
         GameObject* g = GameObject::Create("GroundDetected");
         auto* ground = g->AddComponent<GroundDetected>();
-        const json& file = File();
-        ground->skidTollerance = Num(file, "skidTolerance", 0, 10, 0.4f);
+        ground->skidTollerance = root.Number("skidTolerance", 0, 10);
         ground->InstanceMaterial = false;
         ground->dirtActive = true;
-        const json& colours = file.value("dirtColors", json::object());
-        const json& colour = colours.contains(f.name) ? colours[f.name] : colours.value("default", json());
-        if (!colour.is_null()) {
-            auto c = Numbers(colour, 4, "a dirt colour");
-            ground->MapDirtColor = Color(c[0], c[1], c[2], c[3]);
+        // The map's own dirt colour, else the default one, else the ground detection's.
+        if (auto colours = root.Find("dirtColors")) {
+            auto colour = colours->Find(f.name);
+            if (!colour) colour = colours->Find("default");
+            if (colour) ground->MapDirtColor = colour->AsRgba();
         }
         auto groups = GameMixer()->FindMatchingGroups("Surface");
         if (!groups.empty()) ground->SurfaceMixerGroup = groups.front();
         ground->ParticleTemplate = HolderTemplate();
         ground->terrainSize = f.alphamap;
-        for (const json& s : file.value("surfaces", json::array())) {
-            try {
-                ground->grounds.push_back(ReadSurface(s, f));
-            } catch (const std::exception& e) {
-                Debug::LogError(SurfacesFile() + ", " + (s.is_object() ? s.value("name", "?") : "?") + ": " +
-                                e.what());
-            }
-        }
-        if (f.gameType == Vardo::GAME_TYPE::DEFORM_MAP) Digging(f, built);
-    } catch (const std::exception& e) {
-        Debug::LogError(SurfacesFile() + ", " + f.name + ": " + e.what());
-    }
+        // A broken surface is reported and left out; the others work.
+        for (const DataValue& s : root.Get("surfaces").Items())
+            engine::CollectDataErrors(errors, [&] { ground->grounds.push_back(ReadSurface(root, s, f)); });
+        if (f.gameType == Vardo::GAME_TYPE::DEFORM_MAP) Digging(root, f, built);
+    });
+    for (const std::string& e : errors) Debug::LogError(e);
 }
 
 }  // namespace content

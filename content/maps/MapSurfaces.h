@@ -17,7 +17,7 @@ namespace content {
 // A looping surface sound: noise low-passed at cutoff (Hz), a rumble (Hz, 0 for none), an optional
 // tone (Hz), crackle (clicks per sample) and a gain.
 struct SurfaceSoundRecipe {
-    float cutoff = 800, rumble = 0, tone = 0, crackle = 0, gain = 0.7f;
+    float cutoff = 0, rumble = 0, tone = 0, crackle = 0, gain = 0;
 };
 // One second of the sound, its ends blended so that it loops without a click. Same recipe, same clip.
 engine::AudioClipPtr MakeSurfaceSound(const std::string& name, const SurfaceSoundRecipe& recipe);

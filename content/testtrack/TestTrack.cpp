@@ -1,14 +1,15 @@
 #include "content/testtrack/TestTrack.h"
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "content/Content.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -23,44 +24,71 @@
 
 namespace content {
 
+using engine::DataFile;
+using engine::DataValue;
 using engine::GameObject;
 using engine::Quaternion;
 using engine::Vector3;
-using nlohmann::json;
 
 namespace {
 
-bool LoadCars(json& out, std::string* error) {
-    std::string path = ContentDir() + "/testtrack/cars.json";
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot read " + path;
-        return false;
-    }
-    out = json::parse(in, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) {
-        if (error) *error = path + " is not a JSON object";
-        return false;
-    }
-    return true;
+constexpr float kBig = 1e7f;
+
+std::string CarsPath() {
+    return ContentDir() + "/testtrack/cars.json";
 }
 
-Vector3 Vec(const json& j, Vector3 fallback = {}) {
-    if (!j.is_array() || j.size() != 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+// Null with the reason when the file is missing or broken.
+std::optional<DataFile> LoadCars(std::string* error) {
+    try {
+        return DataFile::Read(CarsPath());
+    } catch (const engine::DataError& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    }
 }
 
-GameObject* Build(const std::string& name, const json& c, const Vector3& position,
+Vector3 Vec(const DataValue& j) {
+    auto v = j.AsNumbers(3, -kBig, kBig);
+    return {v[0], v[1], v[2]};
+}
+
+Vector3 Vec(const DataValue& j, const char* key, Vector3 fallback) {
+    auto v = j.Find(key);
+    return v ? Vec(*v) : fallback;
+}
+
+GameObject* Build(const std::string& name, const DataValue& c, const Vector3& position,
                   const Quaternion& rotation) {
-    const json& wj = c.at("wheel");
-    const float mass = c.at("mass").get<float>();
-    const float radius = wj.at("radius").get<float>();
-    const float springLength = wj.at("springLength").get<float>();
-    const float springForce = wj.at("springForce").get<float>();
-    const float mountHeight = c.value("mountHeight", -0.1f);
+    const DataValue wj = c.Object("wheel");
+    const float mass = c.Number("mass", 1, kBig);
+    const float radius = wj.Number("radius", 0.05f, 5);
+    const float springLength = wj.Number("springLength", 0.01f, 5);
+    const float springForce = wj.Number("springForce", 1, kBig);
+    const float mountHeight = c.Number("mountHeight", -5, 5, -0.1f);
     // Ride height at rest: each spring carries a quarter of the weight.
     const float sag = mass * 9.81f / 4 / (springForce / springLength);
     const float rootHeight = radius + springLength - sag - mountHeight;
+    // Everything is read before anything is built, so a broken car leaves nothing behind.
+    const DataValue bj = c.Object("body");
+    const DataValue ej = c.Object("engine");
+    const DataValue tj = c.Object("transmission");
+    const std::vector<DataValue> axles = c.Get("axles").Items(2, 2);
+    auto ratios = [](const DataValue& list) {
+        std::vector<float> out;
+        for (const DataValue& r : list.Items(1)) out.push_back(r.AsNumber(0.01f, 100));
+        return out;
+    };
+    const std::vector<float> forward = ratios(tj.Get("gears")), reverse = ratios(tj.Get("reverse"));
+    std::optional<engine::AnimationCurve> curve;
+    if (auto keys = ej.Find("curve")) {
+        curve.emplace();
+        for (const DataValue& k : keys->Items(1)) {
+            auto xy = k.AsNumbers(2, -kBig, kBig);
+            curve->AddKey(xy[0], xy[1]);
+        }
+        for (int i = 0; i < curve->length(); ++i) curve->SmoothTangents(i);
+    }
 
     engine::Engine::Current().BeginConstruction();
     GameObject* root = GameObject::Create(name);
@@ -71,46 +99,40 @@ GameObject* Build(const std::string& name, const json& c, const Vector3& positio
     body->tag = "Car";
     body->transform()->SetParent(root->transform(), false);
     auto* box = body->AddComponent<engine::BoxCollider>();
-    box->SetSize(Vec(c.at("body").at("size"), {1.8f, 1.2f, 4.2f}));
-    box->SetCenter(Vec(c.at("body").value("center", json()), {}));
+    box->SetSize(Vec(bj.Get("size")));
+    box->SetCenter(Vec(bj, "center", {}));
 
     auto* rb = root->AddComponent<engine::Rigidbody>();
     rb->SetMass(mass);
-    rb->SetCenterOfMass(Vec(c.value("centerOfMass", json()), {}));
+    rb->SetCenterOfMass(Vec(c, "centerOfMass", {}));
     rb->SetMaxAngularVelocity(20);
 
+    // What a car leaves out keeps the vehicle package's own value.
     auto* vc = root->AddComponent<engine::VehicleController>();
-    const json& ej = c.at("engine");
-    vc->engine.minRPM = ej.at("minRPM").get<float>();
-    vc->engine.maxRPM = ej.at("maxRPM").get<float>();
-    vc->engine.maxPower = ej.at("maxPower").get<float>();
-    vc->engine.inertia = ej.value("inertia", vc->engine.inertia);
-    vc->engine.frictionTorque = ej.value("friction", vc->engine.frictionTorque);
-    vc->engine.fuelTankCapacity = ej.value("fuelTank", vc->engine.fuelTankCapacity);
-    vc->engine.forcedInduction.useForcedInduction = ej.value("forcedInduction", false);
-    vc->engine.forcedInduction.maxPowerGainMultiplier = ej.value("powerGain", 1.3f);
-    if (ej.contains("curve")) {
-        engine::AnimationCurve curve;
-        for (const json& k : ej.at("curve")) curve.AddKey(k.at(0).get<float>(), k.at(1).get<float>());
-        for (int i = 0; i < curve.length(); ++i) curve.SmoothTangents(i);
-        vc->engine.powerCurve = curve;
-    }
-    const json& tj = c.at("transmission");
-    vc->transmission.forwardGears = tj.at("gears").get<std::vector<float>>();
-    vc->transmission.reverseGears = tj.at("reverse").get<std::vector<float>>();
-    vc->transmission.finalGearRatio = tj.at("final").get<float>();
-    vc->transmission.shiftUpRPM = tj.at("shiftUpRPM").get<float>();
-    vc->transmission.shiftDownRPM = tj.at("shiftDownRPM").get<float>();
-    vc->transmission.clutchEngagementRPM = tj.at("clutchRPM").get<float>();
-    vc->clutch.maxTorque = c.value("clutchTorque", vc->clutch.maxTorque);
-    vc->brakes.maxTorque = c.value("brakeTorque", vc->brakes.maxTorque);
-    vc->dragCoefficient = c.value("dragCoefficient", vc->dragCoefficient);
-    vc->frontalArea = c.value("frontalArea", vc->frontalArea);
-    vc->steering.maxSteerAngle = c.value("maxSteerAngle", vc->steering.maxSteerAngle);
-    vc->trailer.localPosition = Vec(c.value("hitch", json()), vc->trailer.localPosition);
+    vc->engine.minRPM = ej.Number("minRPM", 0, 30000);
+    vc->engine.maxRPM = ej.Number("maxRPM", 0, 30000);
+    vc->engine.maxPower = ej.Number("maxPower", 0, kBig);
+    vc->engine.inertia = ej.Number("inertia", 0, kBig, vc->engine.inertia);
+    vc->engine.frictionTorque = ej.Number("friction", 0, kBig, vc->engine.frictionTorque);
+    vc->engine.fuelTankCapacity = ej.Number("fuelTank", 0, kBig, vc->engine.fuelTankCapacity);
+    vc->engine.forcedInduction.useForcedInduction = ej.Flag("forcedInduction", false);
+    vc->engine.forcedInduction.maxPowerGainMultiplier = ej.Number("powerGain", 0, 10, 1.3f);
+    if (curve) vc->engine.powerCurve = *curve;
+    vc->transmission.forwardGears = forward;
+    vc->transmission.reverseGears = reverse;
+    vc->transmission.finalGearRatio = tj.Number("final", 0.01f, 100);
+    vc->transmission.shiftUpRPM = tj.Number("shiftUpRPM", 0, 30000);
+    vc->transmission.shiftDownRPM = tj.Number("shiftDownRPM", 0, 30000);
+    vc->transmission.clutchEngagementRPM = tj.Number("clutchRPM", 0, 30000);
+    vc->clutch.maxTorque = c.Number("clutchTorque", 0, kBig, vc->clutch.maxTorque);
+    vc->brakes.maxTorque = c.Number("brakeTorque", 0, kBig, vc->brakes.maxTorque);
+    vc->dragCoefficient = c.Number("dragCoefficient", 0, 10, vc->dragCoefficient);
+    vc->frontalArea = c.Number("frontalArea", 0, 100, vc->frontalArea);
+    vc->steering.maxSteerAngle = c.Number("maxSteerAngle", 0, 90, vc->steering.maxSteerAngle);
+    vc->trailer.localPosition = Vec(c, "hitch", vc->trailer.localPosition);
 
-    const float halfBase = c.at("wheelbase").get<float>() / 2;
-    const float halfTrack = c.at("track").get<float>() / 2;
+    const float halfBase = c.Number("wheelbase", 0.1f, 50) / 2;
+    const float halfTrack = c.Number("track", 0.1f, 10) / 2;
     const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
     engine::WheelController* wheels[4];
     for (int i = 0; i < 4; ++i) {
@@ -120,25 +142,24 @@ GameObject* Build(const std::string& name, const json& c, const Vector3& positio
             {i % 2 ? halfTrack : -halfTrack, mountHeight, i < 2 ? halfBase : -halfBase});
         auto* w = g->AddComponent<engine::WheelController>();
         w->radius = radius;
-        w->tyreWidth = wj.value("tyreWidth", w->tyreWidth);
-        w->mass = wj.value("mass", w->mass);
+        w->tyreWidth = wj.Number("tyreWidth", 0.01f, 5, w->tyreWidth);
+        w->mass = wj.Number("mass", 0.1f, kBig, w->mass);
         w->spring.maxLength = springLength;
         w->spring.maxForce = springForce;
-        w->damper.bumpRate = wj.value("bump", w->damper.bumpRate);
-        w->damper.reboundRate = wj.value("rebound", w->damper.reboundRate);
+        w->damper.bumpRate = wj.Number("bump", 0, kBig, w->damper.bumpRate);
+        w->damper.reboundRate = wj.Number("rebound", 0, kBig, w->damper.reboundRate);
         GameObject* mesh = GameObject::Create(std::string(names[i]) + "Mesh");
         mesh->transform()->SetParent(g->transform(), false);
         w->visual = mesh;
         wheels[i] = w;
     }
-    const json& axles = c.at("axles");
     for (int a = 0; a < 2; ++a) {
         engine::Axle axle;
-        const json& aj = axles.at(a);
-        axle.powerCoefficient = aj.value("power", 1.0f);
-        axle.brakeCoefficient = aj.value("brake", 1.0f);
-        axle.handbrakeCoefficient = aj.value("handbrake", 0.0f);
-        axle.steerCoefficient = aj.value("steer", 0.0f);
+        const DataValue& aj = axles[std::size_t(a)];
+        axle.powerCoefficient = aj.Number("power", 0, 10, 1.0f);
+        axle.brakeCoefficient = aj.Number("brake", 0, 10, 1.0f);
+        axle.handbrakeCoefficient = aj.Number("handbrake", 0, 10, 0.0f);
+        axle.steerCoefficient = aj.Number("steer", -10, 10, 0.0f);
         axle.leftWheel = wheels[2 * a];
         axle.rightWheel = wheels[2 * a + 1];
         vc->axles.push_back(axle);
@@ -151,36 +172,43 @@ GameObject* Build(const std::string& name, const json& c, const Vector3& positio
 }  // namespace
 
 std::vector<std::string> TestCarNames() {
-    json cars;
     std::vector<std::string> out;
-    if (!LoadCars(cars, nullptr)) return out;
-    for (auto it = cars.begin(); it != cars.end(); ++it)
-        if (!it.key().empty() && it.key()[0] != '_') out.push_back(it.key());
+    auto cars = LoadCars(nullptr);
+    if (!cars) return out;
+    for (const auto& [name, car] : cars->root().Members())
+        if (!name.empty() && name[0] != '_') out.push_back(name);
     return out;
 }
 
 GameObject* BuildTestCar(const std::string& name, const Vector3& position, const Quaternion& rotation,
                          std::string* error) {
-    json cars;
-    if (!LoadCars(cars, error)) return nullptr;
-    if (name.empty() || name[0] == '_' || !cars.contains(name) || !cars[name].is_object()) {
+    auto cars = LoadCars(error);
+    if (!cars) return nullptr;
+    auto car = name.empty() || name[0] == '_' ? std::nullopt : cars->root().Find(name);
+    if (!car || !car->IsObject()) {
         if (error) *error = "no built-in car named \"" + name + "\"";
         return nullptr;
     }
     try {
-        return Build(name, cars[name], position, rotation);
-    } catch (const json::exception& e) {
-        engine::Engine::Current().EndConstruction();
-        if (error) *error = "car \"" + name + "\": " + e.what();
+        return Build(name, *car, position, rotation);
+    } catch (const engine::DataError& e) {
+        if (error) *error = e.what();
         return nullptr;
     }
 }
 
 float TestCarLowRange(const std::string& name) {
-    json cars;
-    if (!LoadCars(cars, nullptr) || !cars.contains(name) || !cars[name].is_object()) return 2.5f;
-    const json& t = cars[name].value("transmission", json::object());
-    return t.is_object() ? t.value("lowRange", 2.5f) : 2.5f;
+    constexpr float kUsual = 2.5f;
+    auto cars = LoadCars(nullptr);
+    auto car = cars ? cars->root().Find(name) : std::nullopt;
+    if (!car || !car->IsObject()) return kUsual;
+    try {
+        auto t = car->Find("transmission");
+        return t ? t->Number("lowRange", 1, 10, kUsual) : kUsual;
+    } catch (const engine::DataError& e) {
+        engine::Debug::LogError(e.what());
+        return kUsual;
+    }
 }
 
 GameObject* SpawnCar(const std::string& name, const Vector3& position, const Quaternion& rotation,

@@ -1,14 +1,12 @@
 #include "content/ui/DrivingControls.h"
 
-#include <cmath>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "content/Content.h"
 #include "content/ui/UIBuild.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
@@ -33,141 +31,57 @@ namespace content {
 namespace {
 
 using namespace engine;
-using nlohmann::json;
 
 struct Place {
     std::string key;
     UIAnchor::Side side = UIAnchor::Side::BottomLeft;
     Vector2 offset;
-    int width = 100, height = 100;
+    int width = 0, height = 0;
 };
 
-// What the data file gives, with the numbers the game ships with where it is silent or broken.
+// The figures of ui/driving_controls.json; the file gives every one of them.
 struct Layout {
-    float gyroIntensity = 2;
-    float arrowSmoothing = 0.2f;
-    float leverDegrees = 35;
-    Color32 pressColor{255, 170, 40, 255};
-    std::map<std::string, Place> controls{
-        {"SteeringWheel", {"CC_SteeringWheel", UIAnchor::Side::BottomLeft, {230, 200}, 300, 300}},
-        {"Arrows", {"CC_Arrows", UIAnchor::Side::BottomLeft, {200, 110}, 300, 130}},
-        {"HandBrake", {"CC_HandBrake", UIAnchor::Side::BottomRight, {-420, 110}, 110, 150}},
-        {"Brake", {"CC_Brake", UIAnchor::Side::BottomRight, {-270, 100}, 130, 130}},
-        {"Gas", {"CC_Gas", UIAnchor::Side::BottomRight, {-110, 130}, 120, 200}},
-        {"Slide", {"CC_Slide", UIAnchor::Side::BottomRight, {-110, 220}, 110, 380}},
-    };
+    float gyroIntensity = 0;
+    float arrowSmoothing = 0;
+    float leverDegrees = 0;
+    Color32 pressColor;
+    std::map<std::string, Place> controls;
+    // Why the file could not be read; empty when it was.
+    std::string error;
 };
 
-std::optional<json> ReadJson(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        Debug::LogError("cannot open " + file);
-        return std::nullopt;
-    }
-    try {
-        return json::parse(in);
-    } catch (const json::exception& e) {
-        Debug::LogError(file + ": " + e.what());
-        return std::nullopt;
-    }
-}
+const std::vector<std::string> kControlNames{"SteeringWheel", "Arrows", "HandBrake", "Brake", "Gas", "Slide"};
 
-bool FiniteNumber(const json& j) {
-    return j.is_number() && std::isfinite(j.get<double>());
-}
+const std::vector<std::string> kSides{"BottomLeft", "Left",        "TopLeft", "Top",   "TopRight",
+                                      "Right",      "BottomRight", "Bottom",  "Center"};
 
-std::optional<UIAnchor::Side> SideNamed(const std::string& s) {
-    static const std::map<std::string, UIAnchor::Side> sides{{"BottomLeft", UIAnchor::Side::BottomLeft},
-                                                             {"Left", UIAnchor::Side::Left},
-                                                             {"TopLeft", UIAnchor::Side::TopLeft},
-                                                             {"Top", UIAnchor::Side::Top},
-                                                             {"TopRight", UIAnchor::Side::TopRight},
-                                                             {"Right", UIAnchor::Side::Right},
-                                                             {"BottomRight", UIAnchor::Side::BottomRight},
-                                                             {"Bottom", UIAnchor::Side::Bottom},
-                                                             {"Center", UIAnchor::Side::Center}};
-    auto it = sides.find(s);
-    if (it == sides.end()) return std::nullopt;
-    return it->second;
-}
-
-// A control's entry; a broken one keeps the shipped place and says why.
-void ReadPlace(const std::string& file, const std::string& name, const json& j, Place& place) {
-    auto bad = [&](const std::string& why) { Debug::LogError(file + ": control '" + name + "': " + why); };
-    if (!j.is_object()) return bad("not an object");
-    Place p = place;
-    if (auto it = j.find("key"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty()) return bad("'key' must be a text");
-        p.key = it->get<std::string>();
-    }
-    if (auto it = j.find("side"); it != j.end()) {
-        auto side = it->is_string() ? SideNamed(it->get<std::string>()) : std::nullopt;
-        if (!side) return bad("'side' must name a side of the screen");
-        p.side = *side;
-    }
-    auto pair = [&](const char* what, auto apply) {
-        auto it = j.find(what);
-        if (it == j.end()) return true;
-        if (!it->is_array() || it->size() != 2 || !FiniteNumber((*it)[0]) || !FiniteNumber((*it)[1])) {
-            bad(std::string("'") + what + "' must be two numbers");
-            return false;
-        }
-        return apply((*it)[0].template get<float>(), (*it)[1].template get<float>());
-    };
-    if (!pair("offset", [&](float x, float y) {
-            p.offset = {x, y};
-            return true;
-        }))
-        return;
-    if (!pair("size", [&](float w, float h) {
-            if (w < 1 || h < 1 || w > 2000 || h > 2000) {
-                bad("'size' must lie within 1 .. 2000");
-                return false;
-            }
-            p.width = int(w);
-            p.height = int(h);
-            return true;
-        }))
-        return;
-    place = p;
+Place ReadPlace(const engine::DataValue& j) {
+    Place p;
+    p.key = j.Text("key");
+    p.side = UIAnchor::Side(j.Choice("side", kSides));
+    auto offset = j.Get("offset").AsNumbers(2, -4000, 4000);
+    p.offset = {offset[0], offset[1]};
+    auto size = j.Get("size").AsNumbers(2, 1, 2000);
+    p.width = int(size[0]);
+    p.height = int(size[1]);
+    return p;
 }
 
 const Layout& TheLayout() {
     static const Layout layout = [] {
         Layout l;
-        std::string file = ContentDir() + "/ui/driving_controls.json";
-        auto j = ReadJson(file);
-        if (!j) return l;
-        if (!j->is_object()) {
-            Debug::LogError(file + ": not an object");
-            return l;
+        try {
+            const engine::DataFile file = engine::DataFile::Read(ContentDir() + "/ui/driving_controls.json");
+            const engine::DataValue j = file.root();
+            l.gyroIntensity = j.Number("gyroIntensity", 0, 100);
+            l.arrowSmoothing = j.Number("arrowSmoothing", 0, 1);
+            l.leverDegrees = j.Number("handBrakeLeverDegrees", -180, 180);
+            l.pressColor = j.Get("pressColor").AsColor32();
+            const engine::DataValue controls = j.Object("controls");
+            for (const std::string& name : kControlNames) l.controls[name] = ReadPlace(controls.Object(name));
+        } catch (const engine::DataError& e) {
+            l.error = e.what();
         }
-        auto number = [&](const char* key, float lo, float hi, float& out) {
-            auto it = j->find(key);
-            if (it == j->end()) return;
-            if (!FiniteNumber(*it) || it->get<float>() < lo || it->get<float>() > hi) {
-                Debug::LogError(file + ": '" + key + "' must be a number within " + std::to_string(lo) +
-                                " .. " + std::to_string(hi));
-                return;
-            }
-            out = it->get<float>();
-        };
-        number("gyroIntensity", 0, 100, l.gyroIntensity);
-        number("arrowSmoothing", 0, 1, l.arrowSmoothing);
-        number("handBrakeLeverDegrees", -180, 180, l.leverDegrees);
-        if (auto it = j->find("pressColor"); it != j->end()) {
-            bool ok = it->is_array() && it->size() == 4;
-            for (std::size_t i = 0; ok && i < 4; ++i)
-                ok = (*it)[i].is_number_integer() && (*it)[i].get<int>() >= 0 && (*it)[i].get<int>() <= 255;
-            if (ok)
-                l.pressColor = Color32(std::uint8_t((*it)[0].get<int>()), std::uint8_t((*it)[1].get<int>()),
-                                       std::uint8_t((*it)[2].get<int>()), std::uint8_t((*it)[3].get<int>()));
-            else
-                Debug::LogError(file + ": 'pressColor' must be four numbers 0 .. 255");
-        }
-        if (auto it = j->find("controls"); it != j->end() && it->is_object())
-            for (auto& [name, place] : l.controls)
-                if (auto c = it->find(name); c != it->end()) ReadPlace(file, name, *c, place);
         return l;
     }();
     return layout;
@@ -381,6 +295,7 @@ GameObject* BuildSetupScreen() {
 }  // namespace
 
 GameObject* DrivingHud(GameObject* uiRoot) {
+    if (!TheLayout().error.empty()) throw std::runtime_error(TheLayout().error);
     Engine::Current().BeginConstruction();
     GameObject::Create("MiniSettingPanel")->AddComponent<MiniSettingPanel>();
     GameObject* panel = AddUIChild(uiRoot, "InputPanel");
@@ -406,20 +321,17 @@ GameObject* DrivingHud(GameObject* uiRoot) {
 }
 
 void BotRouteFor(const std::string& scene) {
-    std::string file = ContentDir() + "/scenes/bot_routes.json";
-    auto j = ReadJson(file);
-    if (!j) return;
-    auto it = j->is_object() ? j->find(scene) : j->end();
-    if (!j->is_object() || it == j->end()) return;
     std::vector<Vector3> points;
-    bool ok = it->is_array();
-    for (std::size_t i = 0; ok && i < it->size(); ++i) {
-        const json& p = (*it)[i];
-        ok = p.is_array() && p.size() == 2 && FiniteNumber(p[0]) && FiniteNumber(p[1]);
-        if (ok) points.emplace_back(p[0].get<float>(), 0.0f, p[1].get<float>());
-    }
-    if (!ok) {
-        Debug::LogError(file + ": the route of " + scene + " must be a list of [x, z] points");
+    try {
+        const engine::DataFile file = engine::DataFile::Read(ContentDir() + "/scenes/bot_routes.json");
+        auto route = file.root().Find(scene);
+        if (!route) return;
+        for (const engine::DataValue& p : route->Items()) {
+            auto xz = p.AsNumbers(2, -1e6f, 1e6f);
+            points.emplace_back(xz[0], 0.0f, xz[1]);
+        }
+    } catch (const engine::DataError& e) {
+        Debug::LogError(e.what());
         return;
     }
     GameObject::Create("BotRoute")->AddComponent<BotRoute>()->waypoints = std::move(points);

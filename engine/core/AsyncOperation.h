@@ -2,6 +2,7 @@
 // An operation that completes over several frames (a scene load, a web request, releasing assets).
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -12,6 +13,9 @@ public:
 
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
+    // Ended without its result (a scene that could not be built); error() says why.
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
     // Scene loads stop at 0.9 until activation is allowed.
     bool allowSceneActivation = true;
     int priority = 0;
@@ -32,9 +36,19 @@ public:
         for (auto& fn : callbacks) fn(*this);
     }
 
+    // Ends the operation without completing it: progress stays, the completion callbacks never run.
+    void Fail(std::string why) {
+        if (done_) return;
+        done_ = failed_ = true;
+        error_ = std::move(why);
+        completed_.clear();
+    }
+
 private:
     float progress_ = 0.0f;
     bool done_ = false;
+    bool failed_ = false;
+    std::string error_;
     std::vector<std::function<void(AsyncOperation&)>> completed_;
 };
 

@@ -722,14 +722,27 @@ void Engine::ProcessSceneLoads() {
         if (!load.scene) {
             load.scene = std::make_unique<Scene>(load.name, nextSceneHandle_++);
             buildTargets_.push_back(load.scene.get());
+            const int depth = constructing_;
             BeginConstruction();
+            std::string failure;
             try {
                 SceneManager::Builders().at(load.name)(*load.scene);
             } catch (const std::exception& e) {
-                Debug::LogException("building scene '" + load.name + "': " + e.what());
+                failure = e.what();
+                // Constructions the throw left open end here.
+                constructing_ = depth + 1;
             }
             EndConstruction();
             buildTargets_.pop_back();
+            if (!failure.empty()) {
+                // A scene that cannot be built does not open: the active scene stays.
+                Debug::LogError("Scene '" + load.name + "' couldn't be loaded: " + failure);
+                std::unique_ptr<PendingLoad> failed = std::move(loads_.front());
+                loads_.erase(loads_.begin());
+                UnloadScene(failed->scene.get());
+                failed->op->Fail(failure);
+                continue;
+            }
             load.op->SetProgress(0.9f);
             return;  // activation at the earliest in the next frame
         }

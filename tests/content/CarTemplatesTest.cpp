@@ -122,22 +122,22 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
         const char* says;
     };
     const std::vector<Fault> faults = {
-        {"NoKey", [](auto& c) { c.erase("key"); }, "'key' must be a text"},
-        {"NegativeMass", [](auto& c) { c["mass"] = -5; }, "'mass' is"},
-        {"TextPrice", [](auto& c) { c["price"] = "cheap"; }, "'price' must be a number"},
-        {"NoDamageTolerance", [](auto& c) { c.erase("damageTolerance"); }, "'damageTolerance' must be a number"},
-        {"NoWheel", [](auto& c) { c.erase("wheel"); }, "'wheel' must be an object"},
+        {"NoKey", [](auto& c) { c.erase("key"); }, "key: missing, expected a text"},
+        {"NegativeMass", [](auto& c) { c["mass"] = -5; }, "mass: expected a number 300 .. 40000, found -5"},
+        {"TextPrice", [](auto& c) { c["price"] = "cheap"; }, "price: expected a whole number"},
+        {"NoDamageTolerance", [](auto& c) { c.erase("damageTolerance"); }, "damageTolerance: missing, expected a number"},
+        {"NoWheel", [](auto& c) { c.erase("wheel"); }, "wheel: missing, expected an object"},
         {"RisingGears",
          [](auto& c) {
              c["transmission"]["gears"] = {1.0, 2.0};
          },
          "each below the one before"},
-        {"WideTrack", [](auto& c) { c["track"] = 9; }, "'track' is"},
+        {"WideTrack", [](auto& c) { c["track"] = 9; }, "track: expected a number"},
         {"ShortColour",
          [](auto& c) {
              c["bodyColor"] = {1, 1};
          },
-         "'bodyColor'"},
+         "bodyColor: expected [r, g, b]"},
     };
     nlohmann::json test = {{"defaultCar", "Good"}, {"cars", {{"Good", lada}}}};
     for (const Fault& f : faults) {
@@ -154,7 +154,7 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
     for (const Fault& f : faults) {
         bool found = false;
         for (auto& e : errors)
-            found |= e.find(std::string("test.json: car ") + f.name + ": ") == 0 &&
+            found |= e.find(std::string("test.json: cars.") + f.name + ".") == 0 &&
                      e.find(f.says) != std::string::npos;
         EXPECT_TRUE(found) << f.name;
     }

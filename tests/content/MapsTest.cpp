@@ -179,9 +179,9 @@ TEST(MapFiguresFile, ABrokenMapIsReportedAndLeftOut) {
     ASSERT_EQ(maps.size(), 1u) << ::testing::PrintToString(errors);
     EXPECT_TRUE(maps.count("Good"));
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0], "maps.json: map NoKind: 'gameType' must be MAP, DEFORM_MAP or ARCADE");
-    EXPECT_EQ(errors[1], "maps.json: map OddHeightmap: 'heightmap' must be 2^n + 1 samples");
-    EXPECT_EQ(errors[2], "maps.json: map SpawnOutside: 'spawn' is outside the map");
+    EXPECT_EQ(errors[0], "maps.json: NoKind.gameType: missing, expected MAP, DEFORM_MAP or ARCADE");
+    EXPECT_EQ(errors[1], "maps.json: OddHeightmap.terrain.heightmap: expected 2^n + 1 samples, found 100");
+    EXPECT_EQ(errors[2], "maps.json: SpawnOutside.spawn: is outside the map");
     errors.clear();
     EXPECT_TRUE(content::ParseMaps("[1, 2]", "maps.json", errors).empty());
     EXPECT_EQ(errors, std::vector<std::string>{"maps.json: not a JSON object"});

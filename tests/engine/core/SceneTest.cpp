@@ -57,6 +57,33 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_TRUE(ConsoleHas("Scene 'Nope' couldn't be loaded"));
 }
 
+TEST_F(SceneTest, ASceneWhoseBuildFailsDoesNotOpenAndTheActiveSceneStays) {
+    SceneManager::RegisterScene("Broken", [](Scene&) {
+        GameObject::Create("half")->AddComponent<Tracker>();
+        Engine::Current().BeginConstruction();  // left open by the throw
+        throw std::runtime_error("ui/page.json: Page/Close: no action named 'Shut'");
+    });
+    SceneManager::LoadScene("TestA");
+    e.RunFrames(2);
+    auto op = SceneManager::LoadSceneAsync("Broken");
+    ASSERT_TRUE(op);
+    e.RunFrames(3);
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(op->error(), "ui/page.json: Page/Close: no action named 'Shut'");
+    EXPECT_LT(op->progress(), 0.9f);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "TestA");
+    EXPECT_TRUE(
+        ConsoleHas("Scene 'Broken' couldn't be loaded: ui/page.json: Page/Close: no action named 'Shut'"));
+    EXPECT_EQ(GameObject::Find("half"), nullptr);
+    EXPECT_EQ(Tracker::log, (std::vector<std::string>{"a.Awake"}));
+    // The engine builds on as before: objects made now wake at once, and the next load opens.
+    GameObject::Create("late")->AddComponent<Tracker>();
+    EXPECT_EQ(Tracker::log.back(), "late.Awake");
+    SceneManager::LoadScene("TestB");
+    e.RunFrames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "TestB");
+}
+
 TEST_F(SceneTest, MarkedObjectsSurviveSceneChanges) {
     SceneManager::LoadScene("TestA");
     e.RunFrames(2);

@@ -173,10 +173,10 @@ TEST(SurfaceFile, TheFileIsCompleteAndFaultsAreNamed) {
             "grip": {"preset": "Velcro"}}, {"tags": []}], "effects": {}, "sounds": {}})",
         "s.json");
     ASSERT_EQ(broken.errors.size(), 4u);
-    EXPECT_NE(broken.errors[0].find("s.json, Bog: no effect named 'nope'"), std::string::npos);
-    EXPECT_NE(broken.errors[1].find("no sound named 'hum'"), std::string::npos);
-    EXPECT_NE(broken.errors[2].find("no friction preset 'Velcro'"), std::string::npos);
-    EXPECT_NE(broken.errors[3].find("a surface needs a 'name'"), std::string::npos);
+    EXPECT_NE(broken.errors[0].find("s.json: surfaces[0].dust.effect: expected the name of one of the effects, found \"nope\""), std::string::npos);
+    EXPECT_NE(broken.errors[1].find("surfaces[0].rolling.sound: expected the name of one of the sounds, found \"hum\""), std::string::npos);
+    EXPECT_NE(broken.errors[2].find("surfaces[0].grip.preset: expected a friction preset, found \"Velcro\""), std::string::npos);
+    EXPECT_NE(broken.errors[3].find("surfaces[1].name: missing, expected a text"), std::string::npos);
     EXPECT_FALSE(content::CheckSurfaceFile("not json", "s.json").errors.empty());
 }
 

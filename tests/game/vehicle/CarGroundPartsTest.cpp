@@ -1,10 +1,13 @@
 // Every car template carries its ground parts, and the figures file's faults are reported.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "content/Content.h"
 #include "content/cars/CarData.h"
 #include "content/cars/GroundParts.h"
 #include "content/testtrack/TestTrack.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Templates.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Renderer.h"
@@ -110,31 +113,42 @@ TEST_F(CarGroundPartsTest, AStoredTuningAndWheelChoiceAreWhatTheCarIsBuiltWith) 
 }
 
 TEST(GroundPartFigures, FaultsAreReportedNamingTheFileAndTheCar) {
+    // Each fault is patched into the shipped file, which gives every shared figure.
+    const nlohmann::json shipped =
+        nlohmann::json::parse(*engine::ReadTextFile(content::ContentDir() + "/cars/wheels.json"));
+    auto patched = [&](const char* patch) {
+        nlohmann::json p = nlohmann::json::parse(patch);
+        if (!p.is_object()) return std::string(patch);
+        nlohmann::json j = shipped;
+        j.merge_patch(p);
+        return j.dump();
+    };
     struct Case {
         const char* json;
         const char* says;
     };
     const Case cases[] = {
         {"[1, 2]", "not a JSON object"},
-        {R"({"tuning": {"size": [1]}})", "'size' must be [slider 0, slider 1]"},
-        {R"({"tuning": {"travel": [0.8, 90]}})", "'travel' is outside"},
-        {R"({"tyres": []})", "'tyres' must list at least one tyre"},
-        {R"({"rims": [{"size": 0.5}]})", "every rim needs a 'name'"},
-        {R"({"tyres": [{"name": "A"}], "defaultTyre": 3})", "'defaultTyre' is not one of its tyres"},
-        {R"({"cars": {"Jeep": {"splash": "lots"}}})", "car Jeep: 'splash' must be a number"},
+        {R"({"tuning": {"size": [1]}})", "tuning.size: expected [slider 0, slider 1]"},
+        {R"({"tuning": {"travel": [0.8, 90]}})", "tuning.travel[1]: expected a number 0.2 .. 3"},
+        {R"({"tyres": []})", "tyres: expected a list of at least 1"},
+        {R"({"rims": [{"size": 0.5}]})", "rims[0].name: missing, expected a text"},
+        {R"({"defaultTyre": 3})", "defaultTyre: expected the index of one of the tyres"},
+        {R"({"cars": {"Jeep": {"splash": "lots"}}})", "cars.Jeep.splash: expected a whole number"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
-        content::GroundPartFigures g = content::ParseGroundParts(c.json, "Jeep", "wheels.json", errors);
+        content::GroundPartFigures g =
+            content::ParseGroundParts(patched(c.json), "Jeep", "wheels.json", errors);
         ASSERT_EQ(errors.size(), 1u) << c.json;
         EXPECT_NE(errors[0].find("wheels.json"), std::string::npos);
         EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
         EXPECT_GE(g.defaultTyre, 0);
     }
     std::vector<std::string> errors;
-    auto g =
-        content::ParseGroundParts(R"({"splash": 4, "cars": {"Jeep": {"splash": 7}, "Other": {"splash": 1}}})",
-                                  "Jeep", "wheels.json", errors);
+    auto g = content::ParseGroundParts(
+        patched(R"({"splash": 4, "cars": {"Jeep": {"splash": 7}, "Other": {"splash": 1}}})"), "Jeep",
+        "wheels.json", errors);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(g.splash, 7);
 }
