@@ -76,6 +76,7 @@ struct ActivationCase {
     std::vector<std::string> afterCreate;
     std::vector<std::string> afterActivateAndFrame;
 };
+void PrintTo(const ActivationCase& c, std::ostream* os) { *os << c.name; }
 
 class ActivationTable : public LifecycleTest, public ::testing::WithParamInterface<ActivationCase> {};
 

@@ -25,10 +25,14 @@ TEST_F(PhysicsTest, BallDroppedOnABoxComesToRestOnItsTop) {
 }
 
 struct SlopeCase {
+    const char* name;
     float friction;
     float degrees;
     bool slides;
 };
+void PrintTo(const SlopeCase& c, std::ostream* os) {
+    *os << c.name << " (friction " << c.friction << ", " << c.degrees << " degrees)";
+}
 
 class SlopeTest : public PhysicsTest, public ::testing::WithParamInterface<SlopeCase> {};
 
@@ -57,8 +61,11 @@ TEST_P(SlopeTest, BoxOnASlopeHoldsOrSlidesByFriction) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Friction, SlopeTest,
-                         ::testing::Values(SlopeCase{0.6f, 20, false}, SlopeCase{0.1f, 20, true},
-                                           SlopeCase{0.6f, 40, true}, SlopeCase{1.0f, 40, false}));
+                         ::testing::Values(SlopeCase{"GripHoldsOnAGentleSlope", 0.6f, 20, false},
+                                           SlopeCase{"IceSlidesOnAGentleSlope", 0.1f, 20, true},
+                                           SlopeCase{"GripSlidesOnASteepSlope", 0.6f, 40, true},
+                                           SlopeCase{"HighGripHoldsOnASteepSlope", 1.0f, 40, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicsTest, ForcesFollowTheirModes) {
     Physics::SetGravity(Vector3::zero());

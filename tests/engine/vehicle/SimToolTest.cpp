@@ -1,28 +1,17 @@
 // "rutmark sim vehicle" as a user runs it: the real executable, one JSON line, exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/RunGame.h"
+
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = testsupport::GameRun;
 
 Outcome Sim(const std::string& args) {
-    Outcome r;
-    std::string cmd = std::string(RUTMARK_BINARY) + " sim vehicle " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testsupport::RunRutmark("sim vehicle " + args, "", testsupport::Errors::Apart);
 }
 
 nlohmann::json Figures(const std::string& args) {

@@ -1,7 +1,6 @@
 // rutmark --screenshot as a user runs it: the real executable under a private Xvfb, the PNG it writes,
 // and its refusals.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,27 +10,14 @@
 #include <string>
 
 #include "engine/render/Texture.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 #include "support/VirtualDisplay.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-Outcome Rutmark(const std::string& args, const std::string& env = "") {
-    Outcome r;
-    std::string cmd = env + " " + std::string(RUTMARK_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using Outcome = testsupport::GameRun;
+using testsupport::RunRutmark;
 
 std::shared_ptr<engine::Texture2D> ReadPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,7 +43,7 @@ protected:
 TEST_F(ScreenshotToolTest, WritesTheLastFrameOfTheScene) {
     REQUIRE_VIRTUAL_DISPLAY();
     std::string file = dir.File("sandbox.png");
-    Outcome r = Rutmark("--screenshot " + file + " --scene Sandbox --seconds 1.5 --size 320x180" + Data());
+    Outcome r = RunRutmark("--screenshot " + file + " --scene Sandbox --seconds 1.5 --size 320x180" + Data());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("screenshot " + file + ": 320x180, scene Sandbox"), std::string::npos) << r.out;
     auto pic = ReadPng(file);
@@ -81,7 +67,7 @@ TEST_F(ScreenshotToolTest, WritesTheLastFrameOfTheScene) {
 TEST_F(ScreenshotToolTest, TheFirstMapIsAVariedPicture) {
     REQUIRE_VIRTUAL_DISPLAY();
     std::string file = dir.File("map.png");
-    Outcome r = Rutmark("--screenshot " + file + " --scene Map_02 --seconds 3 --size 480x270" + Data());
+    Outcome r = RunRutmark("--screenshot " + file + " --scene Map_02 --seconds 3 --size 480x270" + Data());
     ASSERT_EQ(r.status, 0) << r.out;
     auto pic = ReadPng(file);
     ASSERT_TRUE(pic);
@@ -110,19 +96,19 @@ TEST_F(ScreenshotToolTest, RefusesWhatItCannotDo) {
         {"--screenshot x.png --scene Sandbox", "env -u DISPLAY -u WAYLAND_DISPLAY", "a screenshot needs a display"},
     };
     for (const Case& c : cases) {
-        Outcome r = Rutmark(c.args + Data(), c.env);
+        Outcome r = RunRutmark(c.args + Data(), c.env);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }
     // A file that cannot be written is reported, not claimed.
-    Outcome r = Rutmark("--screenshot " + dir.File("no/such/folder/x.png") + " --scene Sandbox --seconds 0.1 --size 32x32" +
+    Outcome r = RunRutmark("--screenshot " + dir.File("no/such/folder/x.png") + " --scene Sandbox --seconds 0.1 --size 32x32" +
                         Data());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
 }
 
 TEST_F(ScreenshotToolTest, TheWindowFallsBackToHeadlessWithoutADisplay) {
-    Outcome r = Rutmark("--scene Sandbox" + Data(), "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60");
+    Outcome r = RunRutmark("--scene Sandbox" + Data(), "env -u DISPLAY -u WAYLAND_DISPLAY timeout 60");
     // The headless fallback runs its default length with the bot and ends with its summary.
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.rfind("rutmark: no display (no X or Wayland display); running the headless game with the driving bot instead", 0), 0u)

@@ -14,6 +14,7 @@
 #include "game/data/DB.h"
 #include "game/data/RecordCodec.h"
 #include "game/data/RecordSchemas.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 namespace nrbf = engine::nrbf;
@@ -76,25 +77,8 @@ std::string Tokens(const AnyRecord& any) {
     return out;
 }
 
-std::string Shell(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) {
-        status = -1;
-        return "popen failed";
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = pclose(p);
-    return out;
-}
-
 bool HaveMono() {
-    int a, b;
-    Shell("command -v mcs", a);
-    Shell("command -v mono", b);
-    return a == 0 && b == 0;
+    return testsupport::RunCommand("command -v mcs").status == 0 && testsupport::RunCommand("command -v mono").status == 0;
 }
 
 // The C# records compiled into a library of the given full name, and the harness beside it.
@@ -111,13 +95,11 @@ class MonoHarness {
         std::string src = std::string(RUTMARK_SOURCE_DIR) + "/tests/game/data/mono/";
         std::ofstream(dir_.File("AssemblyInfo.cs"))
             << "[assembly: System.Reflection.AssemblyVersion(\"" << version << "\")]\n";
-        int status;
-        std::string out =
-            Shell("cd '" + dir_.Path().string() + "' && mcs -nologo -target:library -out:'" + name +
-                      ".dll' AssemblyInfo.cs '" + src + "Records.cs' && mcs -nologo -r:'" + name +
-                      ".dll' -out:Harness.exe '" + src + "Harness.cs'",
-                  status);
-        if (status != 0) error_ = "mcs failed: " + out;
+        testsupport::GameRun built =
+            testsupport::RunCommand("cd '" + dir_.Path().string() + "' && mcs -nologo -target:library -out:'" + name +
+                                    ".dll' AssemblyInfo.cs '" + src + "Records.cs' && mcs -nologo -r:'" + name +
+                                    ".dll' -out:Harness.exe '" + src + "Harness.cs'");
+        if (built.status != 0) error_ = "mcs failed: " + built.out;
     }
 
     const std::string& Error() const { return error_; }
@@ -127,8 +109,7 @@ class MonoHarness {
             std::ofstream in(dir_.File("in.txt"));
             for (auto& c : commands) in << c << '\n';
         }
-        int status;
-        std::string out = Shell("cd '" + dir_.Path().string() + "' && mono Harness.exe < in.txt", status);
+        std::string out = testsupport::RunCommand("cd '" + dir_.Path().string() + "' && mono Harness.exe < in.txt").out;
         std::vector<std::string> lines;
         std::istringstream s(out);
         for (std::string line; std::getline(s, line);) lines.push_back(line);

@@ -1,19 +1,16 @@
 // The save and prefs tools as a user runs them: the real executable, its output and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = testsupport::GameRun;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,24 +19,10 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class SaveToolTest : public ::testing::Test {
   protected:
-    Outcome Rutmark(const std::vector<std::string>& args) {
-        std::string cmd = RUTMARK_BINARY;
-        for (auto& a : args) cmd += " " + Quote(a);
-        cmd += " >" + dir.File("out") + " 2>" + dir.File("err");
-        Outcome r;
-        int st = std::system(cmd.c_str());
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = Slurp(dir.File("out"));
-        r.err = Slurp(dir.File("err"));
-        return r;
+    static Outcome Rutmark(const std::vector<std::string>& args) {
+        return testsupport::RunRutmark(testsupport::ShellWords(args), "", testsupport::Errors::Apart);
     }
     Outcome Prefs(std::vector<std::string> args) {
         args.insert(args.begin(), "prefs");

@@ -115,6 +115,7 @@ struct LookupCase {
     const char* reply;
     const char* code;
 };
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name << " (HTTP " << c.status << ")"; }
 
 class LocationLookupTest : public StartupTest, public ::testing::WithParamInterface<LookupCase> {};
 

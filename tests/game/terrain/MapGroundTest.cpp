@@ -26,6 +26,7 @@
 #include "game/terrain/TerrainDeformer.h"
 #include "game/terrain/TerrainDistance.h"
 #include "support/EngineFixture.h"
+#include "support/RunGame.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -203,28 +204,19 @@ TEST(SurfaceSound, AMadeUpLoopIsSeamlessWithinItsGainAndMadeOnce) {
 }
 
 TEST(DigSimulation, ADriveOverTheMudLeavesRutsWithinTheLimit) {
-    std::string command = std::string(RUTMARK_BINARY) + " sim dig --seconds 12";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    EXPECT_EQ(status, 0) << out;
-    auto j = nlohmann::json::parse(out, nullptr, false);
-    ASSERT_TRUE(j.is_object()) << out;
+    testsupport::GameRun run = testsupport::RunRutmark("sim dig --seconds 12", "", testsupport::Errors::Apart);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    auto j = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << run.out;
     EXPECT_DOUBLE_EQ(j["seconds"].get<double>(), 12);
     EXPECT_GT(j["cells_lowered"].get<long long>(), 1000);
     EXPECT_GT(j["max_depth_m"].get<double>(), 0.01);
     EXPECT_LE(j["max_depth_m"].get<double>(), j["limit_m"].get<double>());
     EXPECT_DOUBLE_EQ(j["limit_m"].get<double>(), 0.3);
 
-    FILE* bad = popen((std::string(RUTMARK_BINARY) + " sim dig --seconds -1 2>&1").c_str(), "r");
-    ASSERT_TRUE(bad);
-    std::string usage;
-    while (std::fgets(buf, sizeof buf, bad)) usage += buf;
-    EXPECT_EQ(WEXITSTATUS(pclose(bad)), 2);
-    EXPECT_NE(usage.find("usage: rutmark sim dig"), std::string::npos);
+    testsupport::GameRun bad = testsupport::RunRutmark("sim dig --seconds -1");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.out.find("usage: rutmark sim dig"), std::string::npos) << bad.out;
 }
 
 }  // namespace
