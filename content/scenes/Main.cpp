@@ -3,7 +3,7 @@
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/GaragePages.h"
-#include "content/ui/UIBuild.h"
+#include "content/ui/Layouts.h"
 #include "engine/core/Scene.h"
 #include "game/flow/SCENES.h"
 #include "game/flow/SceneLoader.h"
@@ -36,12 +36,12 @@ void RegisterMain() {
         parts::CarSpawner(Vardo::GAME_TYPE::GARAGE, {0, 0, 0}, 200);
 
         GameObject* root = parts::SceneUI();
-        GameObject* maps = ui::Panel(root, "Maps", 470, 0);
-        ui::Button(maps, SCENES::MAP_02, "MAP_02", 0, 150, Open(SCENES::MAP_02));
-        ui::Button(maps, kDeformMap, "MUD_VALLEY", 0, 70, Open(kDeformMap));
-        ui::Button(maps, "Tamsel_Style", "ONLINE_PLAY", 0, -10, Go(&SceneLoader::GoDemo));
-        ui::Button(maps, SCENES::ONLINE_LOBY, "ONLINE_LOBBY", 0, -90, Go(&SceneLoader::GoBattleLoby));
-        ControlSetupEntry(root, -470, -300);
+        const engine::UILayout layout = ui::ReadLayout("garage.json");
+        layout.Build(root, {{"OpenMap_02", Open(SCENES::MAP_02)},
+                            {"OpenMud_Valley", Open(kDeformMap)},
+                            {"PlayOnline", Go(&SceneLoader::GoDemo)},
+                            {"OpenLobby", Go(&SceneLoader::GoBattleLoby)}});
+        BindControlSetup(root, UIFind(root, "ControlSetup", layout.file()));
         GaragePages(root);
     });
 }

@@ -341,16 +341,14 @@ void RegisterControlSetup() {
     Templates::Register(kControlSetupTemplate, BuildSetupScreen);
 }
 
-GameObject* ControlSetupEntry(GameObject* uiRoot, float x, float y) {
+void BindControlSetup(GameObject* uiRoot, GameObject* button) {
     Engine::Current().BeginConstruction();
     auto* setup = GameObject::Create("ControlSetupInterface")->AddComponent<ControlSetupInterface>();
     if (Transform* cam = uiRoot->transform()->Find("Camera")) setup->MainGUICamera = cam->gameObject();
     setup->ControlSetupGUI = Resources::Load(kControlSetupTemplate);
-    UIButton* b = ui::Button(uiRoot, "ControlSetup", "CONTROL_SETUP", x, y, [] {});
-    auto* open = b->gameObject()->AddComponent<OpenControlSetupButton>();
-    open->coloredWidget = b->GetComponent<UISprite>();
+    auto* open = button->AddComponent<OpenControlSetupButton>();
+    open->coloredWidget = button->GetComponent<UISprite>();
     Engine::Current().EndConstruction();
-    return b->gameObject();
 }
 
 }  // namespace content

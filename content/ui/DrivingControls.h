@@ -19,7 +19,8 @@ void BotRouteFor(const std::string& scene);
 void RegisterControlSetup();
 inline const std::string kControlSetupTemplate = "UI/ControlSetup";
 
-// The setup screen's opener: ControlSetupInterface over the root's camera and the button that opens it.
-engine::GameObject* ControlSetupEntry(engine::GameObject* uiRoot, float x, float y);
+// Makes button (a built layout button) the setup screen's opener, with ControlSetupInterface over the
+// root's camera.
+void BindControlSetup(engine::GameObject* uiRoot, engine::GameObject* button);
 
 }  // namespace content

@@ -1,0 +1,418 @@
+#include "engine/ui/Layout.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+enum class UIKind { Empty, Panel, Box, Label, Button, Bar, Slider, Texture, Grid, Scroll };
+
+// One widget as the file describes it, checked.
+struct UIWidgetSpec {
+    std::string name, path, jsonPath;
+    UIKind kind = UIKind::Empty;
+    Vector2 at;
+    std::optional<Vector2> size;
+    std::optional<UIPivot> pivot;
+    std::optional<int> depth;
+    std::optional<Color> color;
+    std::string sprite;
+    std::optional<UISprite::FillDirection> fill;
+    std::optional<float> fillAmount;
+    std::string text, key;
+    std::optional<int> fontSize;
+    std::string action;
+    std::optional<UIAnchor::Side> anchorSide;
+    Vector2 anchorOffset;
+    bool active = true, collider = false, dragScroll = false, dragObject = false;
+    std::string tag, forwardTo;
+    float alpha = 1;
+    // bar and slider
+    std::string foreground, thumb;
+    float value = 0;
+    int steps = 0;
+    std::optional<UIProgressBar::FillDirection> direction;
+    // grid and scroll
+    Vector2 cell{200, 200};
+    int perLine = 0;
+    UIGrid::Arrangement arrangement = UIGrid::Arrangement::Horizontal;
+    UIScrollView::Movement movement = UIScrollView::Movement::Horizontal;
+    std::vector<UIWidgetSpec> children;
+};
+
+namespace {
+
+const std::vector<std::string> kKinds{"empty", "panel",  "box",     "label", "button",
+                                      "bar",   "slider", "texture", "grid",  "scroll"};
+const std::vector<std::string> kPivots{"TopLeft", "Top",        "TopRight", "Left",       "Center",
+                                       "Right",   "BottomLeft", "Bottom",   "BottomRight"};
+const std::vector<std::string> kSides{"BottomLeft", "Left",        "TopLeft", "Top",   "TopRight",
+                                      "Right",      "BottomRight", "Bottom",  "Center"};
+const std::vector<std::string> kFills{"Horizontal", "Vertical"};
+const std::vector<std::string> kDirections{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
+const std::vector<std::string> kArrangements{"Horizontal", "Vertical"};
+const std::vector<std::string> kMovements{"Horizontal", "Vertical", "Unrestricted"};
+// Every field a widget may have; another is a mistake worth hearing about.
+const std::set<std::string> kFields{
+    "name",    "kind",        "at",         "size",     "pivot",      "depth",      "color",
+    "sprite",  "fill",        "fillAmount", "text",     "key",        "fontSize",   "action",
+    "anchor",  "active",      "tag",        "collider", "dragScroll", "dragObject", "forwardTo",
+    "alpha",   "foreground",  "thumb",      "value",    "steps",      "direction",  "cell",
+    "perLine", "arrangement", "movement",   "children", "_comment"};
+
+constexpr float kFar = 10000;
+
+Vector2 Pair(const DataValue& v, float lo, float hi) {
+    auto p = v.AsNumbers(2, lo, hi);
+    return {p[0], p[1]};
+}
+
+UIWidgetSpec ReadWidget(const DataValue& j, const std::string& parentPath, std::size_t index);
+
+void ReadFields(const DataValue& j, UIWidgetSpec& w) {
+    for (const auto& [field, value] : j.Members())
+        if (!kFields.count(field)) value.Fail("not a widget field");
+    w.kind = UIKind(j.Choice("kind", kKinds));
+    if (auto v = j.Find("at")) w.at = Pair(*v, -kFar, kFar);
+    if (auto v = j.Find("size")) w.size = Pair(*v, 0, kFar);
+    if (auto v = j.Find("pivot")) w.pivot = UIPivot(v->AsChoice(kPivots));
+    if (auto v = j.Find("depth")) w.depth = v->AsInteger(-1000, 1000);
+    if (auto v = j.Find("color")) w.color = v->AsRgba();
+    w.sprite = j.Text("sprite", "");
+    if (auto v = j.Find("fill")) w.fill = UISprite::FillDirection(v->AsChoice(kFills));
+    if (auto v = j.Find("fillAmount")) w.fillAmount = v->AsNumber(0, 1);
+    w.text = j.Text("text", "");
+    w.key = j.Text("key", "");
+    if (auto v = j.Find("fontSize")) w.fontSize = v->AsInteger(4, 400);
+    if (auto v = j.Find("action")) w.action = v->AsText();
+    if (auto a = j.Find("anchor")) {
+        if (!a->IsObject()) a->Expected("{\"side\": <side>, \"offset\": [x, y]}");
+        w.anchorSide = UIAnchor::Side(a->Choice("side", kSides));
+        if (auto o = a->Find("offset")) w.anchorOffset = Pair(*o, -kFar, kFar);
+    }
+    w.active = j.Flag("active", true);
+    w.tag = j.Text("tag", "");
+    w.collider = j.Flag("collider", false);
+    w.dragScroll = j.Flag("dragScroll", false);
+    w.dragObject = j.Flag("dragObject", false);
+    w.forwardTo = j.Text("forwardTo", "");
+    w.alpha = j.Number("alpha", 0, 1, 1);
+    w.foreground = j.Text("foreground", "");
+    w.thumb = j.Text("thumb", "");
+    w.value = j.Number("value", 0, 1, 0);
+    w.steps = j.Integer("steps", 0, 1000, 0);
+    if (auto v = j.Find("direction")) w.direction = UIProgressBar::FillDirection(v->AsChoice(kDirections));
+    if (auto v = j.Find("cell")) w.cell = Pair(*v, 1, kFar);
+    w.perLine = j.Integer("perLine", 0, 1000, 0);
+    if (auto v = j.Find("arrangement")) w.arrangement = UIGrid::Arrangement(v->AsChoice(kArrangements));
+    if (auto v = j.Find("movement")) w.movement = UIScrollView::Movement(v->AsChoice(kMovements));
+
+    // What only some kinds can do.
+    const bool sprite = w.kind == UIKind::Box || w.kind == UIKind::Button || w.kind == UIKind::Slider;
+    if (!w.action.empty() && w.kind != UIKind::Button) j.Get("action").Fail("only a button runs an action");
+    if ((!w.sprite.empty() || w.fill) && !sprite)
+        j.Get(w.fill ? "fill" : "sprite").Fail("only a box has a sprite");
+    if (!w.text.empty() && w.kind != UIKind::Label) j.Get("text").Fail("only a label has a text");
+    if (!w.key.empty() && w.kind != UIKind::Label && w.kind != UIKind::Button)
+        j.Get("key").Fail("only a label or a button shows a key");
+    if (!w.thumb.empty() && w.kind != UIKind::Bar && w.kind != UIKind::Slider)
+        j.Get("thumb").Fail("only a bar or a slider has a thumb");
+    if (!w.foreground.empty() && w.kind != UIKind::Slider)
+        j.Get("foreground").Fail("only a slider names its foreground");
+    if (w.kind == UIKind::Slider && w.foreground.empty())
+        j.Get("foreground").Fail("missing, a slider names its foreground");
+
+    if (auto list = j.Find("children")) {
+        std::set<std::string> names;
+        const auto items = list->Items();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            UIWidgetSpec child = ReadWidget(items[i], w.path, i);
+            if (!names.insert(child.name).second)
+                throw DataError(j.file(), child.path, "a second widget of that name under " + w.path);
+            w.children.push_back(std::move(child));
+        }
+    }
+}
+
+// Faults below a widget are told with its path and the field within it.
+UIWidgetSpec ReadWidget(const DataValue& j, const std::string& parentPath, std::size_t index) {
+    UIWidgetSpec w;
+    w.jsonPath = j.path();
+    const std::string at = parentPath.empty() ? "" : parentPath + "/";
+    w.path = at + "#" + std::to_string(index);
+    try {
+        if (!j.IsObject()) j.Expected("a widget object");
+        w.name = j.Text("name");
+        if (w.name.find('/') != std::string::npos) j.Get("name").Expected("a name without '/'");
+        w.path = at + w.name;
+        ReadFields(j, w);
+    } catch (const DataError& e) {
+        if (e.path().rfind(w.jsonPath, 0) != 0) throw;  // already told by a widget below
+        std::string field = e.path().substr(w.jsonPath.size());
+        if (!field.empty() && field[0] == '.') field.erase(0, 1);
+        throw DataError(e.file(), w.path, field.empty() ? e.problem() : field + ": " + e.problem());
+    }
+    return w;
+}
+
+// A fault found when building, told like one found when reading.
+[[noreturn]] void Fault(const std::string& file, const UIWidgetSpec& w, const std::string& problem) {
+    throw DataError(file, w.path, problem);
+}
+
+void CheckActions(const std::string& file, const UIWidgetSpec& w, const UIActions& actions) {
+    if (!w.action.empty() && !actions.count(w.action))
+        Fault(file, w, "action: expected one of the actions, found \"" + w.action + "\"");
+    for (const UIWidgetSpec& c : w.children) CheckActions(file, c, actions);
+}
+
+Transform* Below(const std::string& file, const UIWidgetSpec& w, GameObject* from, const std::string& path,
+                 const char* field) {
+    Transform* t = from->transform()->Find(path);
+    if (!t) Fault(file, w, std::string(field) + ": no widget \"" + path + "\" below it");
+    return t;
+}
+
+UISprite* Face(GameObject* g, const UIWidgetSpec& w, Vector2 size, Color color, int depth) {
+    auto* s = g->AddComponent<UISprite>();
+    s->SetDimensions(int(w.size ? w.size->x : size.x), int(w.size ? w.size->y : size.y));
+    s->color = w.color.value_or(color);
+    s->depth = w.depth.value_or(depth);
+    s->spriteName = w.sprite;
+    if (w.pivot) s->pivot = *w.pivot;
+    if (w.fill) {
+        s->type = UISprite::Type::Filled;
+        s->fillDirection = *w.fill;
+    }
+    if (w.fillAmount) s->SetFillAmount(*w.fillAmount);
+    return s;
+}
+
+UILabel* Caption(GameObject* g, const std::string& text, int fontSize, int depth) {
+    auto* l = g->AddComponent<UILabel>();
+    l->SetText(text);
+    l->fontSize = fontSize;
+    l->depth = depth;
+    l->SetDimensions(std::max<int>(int(text.size()) * fontSize, 200), fontSize + 8);
+    return l;
+}
+
+UISprite* PlainBox(GameObject* parent, const char* name, Vector2 size, Color color, int depth) {
+    GameObject* g = AddUIChild(parent, name);
+    auto* s = g->AddComponent<UISprite>();
+    s->SetDimensions(int(size.x), int(size.y));
+    s->color = color;
+    s->depth = depth;
+    return s;
+}
+
+GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObject* parent,
+                        const UIActions& actions, const std::string& name) {
+    GameObject* g = AddUIChild(parent, name.empty() ? w.name : name);
+    g->transform()->SetLocalPosition({w.at.x, w.at.y, 0});
+    if (!w.tag.empty()) g->tag = w.tag;
+    UIProgressBar* bar = nullptr;
+    switch (w.kind) {
+        case UIKind::Empty:
+            break;
+        case UIKind::Panel: {
+            auto* p = g->AddComponent<UIPanel>();
+            p->depth = w.depth.value_or(0);
+            p->alpha = w.alpha;
+            break;
+        }
+        case UIKind::Box:
+            Face(g, w, {100, 100}, Color::white(), 0);
+            break;
+        case UIKind::Label: {
+            const std::string text = w.key.empty() ? w.text : w.key;
+            UILabel* l = Caption(g, text, w.fontSize.value_or(24), w.depth.value_or(10));
+            if (w.size) l->SetDimensions(int(w.size->x), int(w.size->y));
+            if (w.color) l->color = *w.color;
+            if (w.pivot) l->pivot = *w.pivot;
+            if (!w.key.empty()) g->AddComponent<UILocalize>()->key = w.key;
+            break;
+        }
+        case UIKind::Button: {
+            Face(g, w, {240, 64}, Color(0.2f, 0.35f, 0.2f, 0.95f), 5);
+            g->AddComponent<UICollider>();
+            auto* b = g->AddComponent<UIButton>();
+            if (!w.action.empty()) b->onClick.push_back(actions.at(w.action));
+            if (!w.key.empty()) {
+                GameObject* label = AddUIChild(g, "Label");
+                Caption(label, w.key, w.fontSize.value_or(26), 6);
+                label->AddComponent<UILocalize>()->key = w.key;
+            }
+            break;
+        }
+        case UIKind::Bar:
+            if (w.size) {
+                UISprite* back = PlainBox(g, "Background", *w.size, Color(0.15f, 0.15f, 0.15f, 0.9f), 1);
+                UISprite* fill = PlainBox(g, "Foreground", *w.size, Color(0.95f, 0.6f, 0.1f, 1), 2);
+                fill->type = UISprite::Type::Filled;
+                fill->fillDirection = UISprite::FillDirection::Horizontal;
+                bar = g->AddComponent<UIProgressBar>();
+                bar->backgroundWidget = back;
+                bar->foregroundWidget = fill;
+            } else {
+                bar = g->AddComponent<UIProgressBar>();
+            }
+            break;
+        case UIKind::Slider: {
+            UISprite* face = Face(g, w, {100, 100}, Color::white(), 0);
+            g->AddComponent<UICollider>();
+            auto* slider = g->AddComponent<UISlider>();
+            slider->backgroundWidget = face;
+            bar = slider;
+            break;
+        }
+        case UIKind::Texture: {
+            auto* t = g->AddComponent<UITexture>();
+            t->SetDimensions(int(w.size ? w.size->x : 100), int(w.size ? w.size->y : 100));
+            t->color = w.color.value_or(Color::white());
+            t->depth = w.depth.value_or(0);
+            if (w.pivot) t->pivot = *w.pivot;
+            break;
+        }
+        case UIKind::Grid: {
+            auto* grid = g->AddComponent<UIGrid>();
+            grid->cellWidth = w.cell.x;
+            grid->cellHeight = w.cell.y;
+            grid->maxPerLine = w.perLine;
+            grid->arrangement = w.arrangement;
+            break;
+        }
+        case UIKind::Scroll:
+            g->AddComponent<UIScrollView>()->movement = w.movement;
+            break;
+    }
+    if (w.collider && !g->GetComponent<UICollider>()) g->AddComponent<UICollider>();
+    if (w.dragScroll) g->AddComponent<UIDragScrollView>();
+    if (w.dragObject) g->AddComponent<UIDragObject>();
+    for (const UIWidgetSpec& c : w.children) BuildWidget(file, c, g, actions, "");
+    if (bar) {
+        if (!w.foreground.empty())
+            bar->foregroundWidget =
+                Below(file, w, g, w.foreground, "foreground")->gameObject()->GetComponent<UIWidget>();
+        if (!w.thumb.empty()) bar->thumb = Below(file, w, g, w.thumb, "thumb");
+        if (w.direction) bar->fillDirection = *w.direction;
+        bar->numberOfSteps = w.steps;
+        bar->SetValue(w.value);
+    }
+    if (!w.forwardTo.empty()) {
+        auto* slider =
+            Below(file, w, parent, w.forwardTo, "forwardTo")->gameObject()->GetComponent<UISlider>();
+        if (!slider) Fault(file, w, "forwardTo: \"" + w.forwardTo + "\" is not a slider");
+        g->AddComponent<UISliderForward>()->slider = slider;
+    }
+    if (w.anchorSide) {
+        auto* anchor = g->AddComponent<UIAnchor>();
+        anchor->side = *w.anchorSide;
+        anchor->pixelOffset = w.anchorOffset;
+    }
+    if (!w.active) g->SetActive(false);
+    return g;
+}
+
+// Checks what the building would find wrong (paths to parts, sliders to forward to) on the specs, so
+// that a layout that builds at all builds whole.
+void CheckParts(const std::string& file, const UIWidgetSpec& w, const std::vector<UIWidgetSpec>& siblings) {
+    auto below = [&](const UIWidgetSpec& from, const std::string& path) -> const UIWidgetSpec* {
+        const UIWidgetSpec* at = &from;
+        std::size_t start = 0;
+        while (at && start <= path.size()) {
+            const std::size_t slash = path.find('/', start);
+            const std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const UIWidgetSpec* next = nullptr;
+            for (const UIWidgetSpec& c : at->children)
+                if (c.name == part) next = &c;
+            if (!next && at == &from && from.kind == UIKind::Bar && from.size &&
+                (part == "Background" || part == "Foreground") && slash == std::string::npos)
+                return &from;  // the bar's own parts
+            at = next;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        return at;
+    };
+    if (!w.foreground.empty() && !below(w, w.foreground))
+        Fault(file, w, "foreground: no widget \"" + w.foreground + "\" below it");
+    if (!w.thumb.empty() && !below(w, w.thumb))
+        Fault(file, w, "thumb: no widget \"" + w.thumb + "\" below it");
+    if (!w.forwardTo.empty()) {
+        UIWidgetSpec parent;
+        parent.children = siblings;
+        const UIWidgetSpec* target = below(parent, w.forwardTo);
+        if (!target) Fault(file, w, "forwardTo: no widget \"" + w.forwardTo + "\" beside it");
+        if (target->kind != UIKind::Slider)
+            Fault(file, w, "forwardTo: \"" + w.forwardTo + "\" is not a slider");
+    }
+    for (const UIWidgetSpec& c : w.children) CheckParts(file, c, w.children);
+}
+
+std::vector<UIWidgetSpec> ReadList(const DataValue& list, const std::string& parentPath) {
+    std::vector<UIWidgetSpec> out;
+    std::set<std::string> names;
+    const auto items = list.Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        UIWidgetSpec w = ReadWidget(items[i], parentPath, i);
+        if (!names.insert(w.name).second)
+            throw DataError(list.file(), w.path, "a second widget of that name");
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+}  // namespace
+
+UILayout UILayout::Parse(const std::string& text, const std::string& file) {
+    const DataFile data = DataFile::Parse(text, file);
+    const DataValue root = data.root();
+    UILayout layout;
+    layout.file_ = file;
+    auto widgets = std::make_shared<std::vector<UIWidgetSpec>>();
+    auto templates = std::make_shared<std::map<std::string, UIWidgetSpec>>();
+    if (auto list = root.Find("widgets")) *widgets = ReadList(*list, "");
+    if (auto t = root.Find("templates"))
+        for (const auto& [name, spec] : t->Members()) templates->emplace(name, ReadWidget(spec, "", 0));
+    if (widgets->empty() && templates->empty()) root.Fail("no \"widgets\" and no \"templates\"");
+    for (const UIWidgetSpec& w : *widgets) CheckParts(file, w, *widgets);
+    for (const auto& [name, w] : *templates) CheckParts(file, w, {w});
+    layout.widgets_ = std::move(widgets);
+    layout.templates_ = std::move(templates);
+    return layout;
+}
+
+UILayout UILayout::Read(const std::string& path) {
+    auto text = ReadTextFile(path);
+    if (!text) throw DataError(path, "", "cannot be read");
+    return Parse(*text, path);
+}
+
+std::vector<GameObject*> UILayout::Build(GameObject* parent, const UIActions& actions) const {
+    for (const UIWidgetSpec& w : *widgets_) CheckActions(file_, w, actions);
+    std::vector<GameObject*> built;
+    for (const UIWidgetSpec& w : *widgets_) built.push_back(BuildWidget(file_, w, parent, actions, ""));
+    return built;
+}
+
+GameObject* UILayout::BuildTemplate(const std::string& templateName, GameObject* parent,
+                                    const UIActions& actions, const std::string& name) const {
+    auto it = templates_->find(templateName);
+    if (it == templates_->end()) throw DataError(file_, "templates." + templateName, "no such template");
+    CheckActions(file_, it->second, actions);
+    return BuildWidget(file_, it->second, parent, actions, name);
+}
+
+GameObject* UIFind(GameObject* root, const std::string& path, const std::string& file) {
+    Transform* t = root->transform()->Find(path);
+    if (!t) throw DataError(file, path, "missing: the page's code needs this widget");
+    return t->gameObject();
+}
+
+}  // namespace engine

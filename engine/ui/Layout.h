@@ -1,0 +1,91 @@
+#pragma once
+// UI layouts: a page, HUD or popup described in a data file and built by one builder. The file is
+// read whole and checked before anything is built, so a broken layout builds nothing; its error names
+// the file, the widget's path and what is wrong:
+//     ui/garage.json: Maps/Map_02: action: expected one of the actions, found "Shut"
+//
+// The format (JSON; positions and sizes in the root's virtual pixels, 0, 0 the parent's centre):
+//   { "widgets": [ <widget>, ... ],               built under the parent given to Build
+//     "templates": { "<name>": <widget>, ... } }  built one at a time by BuildTemplate (list items)
+//   <widget>:
+//     "name"      text, unique among its siblings (required)
+//     "kind"      empty | panel | box | label | button | bar | slider | texture | grid | scroll (required)
+//     "at"        [x, y] local position                                     default [0, 0]
+//     "size"      [width, height]                                           default by kind
+//     "pivot"     TopLeft | Top | TopRight | Left | Center | Right | BottomLeft | Bottom | BottomRight
+//     "depth"     drawing order (a panel's depth orders whole panels)       default by kind
+//     "color"     [r, g, b, a] of 0 .. 1                                    default by kind
+//     "sprite"    the sprite's name in its atlas (box, button, slider)
+//     "fill"      Horizontal | Vertical: a box filled from one side; "fillAmount" 0 .. 1
+//     "text"      a label's text; "key" a localisation key (label, button caption); "fontSize"
+//     "action"    the named action a button runs on click (registered by the page's code)
+//     "anchor"    { "side": <side>, "offset": [x, y] }: kept at a side of the screen
+//                 (sides: BottomLeft, Left, TopLeft, Top, TopRight, Right, BottomRight, Bottom, Center)
+//     "active"    false: built switched off
+//     "tag"       the object's tag
+//     "collider"  true: touchable (buttons and sliders are anyway)
+//     "dragScroll" true: a drag on it scrolls the scroll view above; "dragObject" true: it moves with a drag
+//     "forwardTo" path (from this widget's parent) of a slider that gets this widget's touches
+//     "children"  [ <widget>, ... ]
+//   By kind:
+//     panel   a group whose "alpha" fades everything below it
+//     box     a sprite: 100 x 100, depth 0, white
+//     label   "text" or "key", fontSize 24, depth 10; its size follows the text unless given
+//     button  a box (240 x 64, depth 5, green) with a "Label" child showing "key" (fontSize 26, depth 6)
+//     bar     a 0 .. 1 bar; with a size it makes its "Background" and filled "Foreground" children;
+//             "value" (default 0), "thumb": path of the child that marks the value
+//     slider  a box the player drags: "foreground" and "thumb" paths below it, "steps", "direction"
+//             (LeftToRight | RightToLeft | BottomToTop | TopToBottom)
+//     texture a texture widget (100 x 100, white)
+//     grid    lays its children out: "cell" [width, height], "perLine", "arrangement" Horizontal | Vertical
+//     scroll  scrolls its children: "movement" Horizontal | Vertical | Unrestricted
+// Code binds game components to the built widgets by path (UIFind), as the scenario runner does.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/DataFile.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class GameObject;
+struct UIWidgetSpec;
+
+// The named actions that a page's buttons run.
+using UIActions = std::map<std::string, std::function<void()>>;
+
+class UILayout {
+public:
+    // Reads and checks a layout; throws DataError at the first fault.
+    static UILayout Parse(const std::string& text, const std::string& file);
+    static UILayout Read(const std::string& path);
+
+    const std::string& file() const { return file_; }
+
+    // Builds the layout's widgets under parent and returns them. Throws DataError, before building
+    // anything, when a button names an action that actions lacks.
+    std::vector<GameObject*> Build(GameObject* parent, const UIActions& actions = {}) const;
+    // Builds the template under parent, with its name changed to name when one is given.
+    GameObject* BuildTemplate(const std::string& templateName, GameObject* parent, const UIActions& actions = {},
+                              const std::string& name = "") const;
+
+private:
+    std::string file_;
+    std::shared_ptr<const std::vector<UIWidgetSpec>> widgets_;
+    std::shared_ptr<const std::map<std::string, UIWidgetSpec>> templates_;
+};
+
+// The widget at path below root ("Maps/Map_02"); throws DataError naming file and path when missing.
+GameObject* UIFind(GameObject* root, const std::string& path, const std::string& file);
+template <class T>
+T* UIFind(GameObject* root, const std::string& path, const std::string& file) {
+    GameObject* g = UIFind(root, path, file);
+    T* c = g->template GetComponent<T>();
+    if (!c) throw DataError(file, path, "the widget lacks the part its page needs");
+    return c;
+}
+
+}  // namespace engine
