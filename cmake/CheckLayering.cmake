@@ -1,5 +1,5 @@
-# Fails when an #include under engine/, game/, content/ or app/ is not allowed by cmake/Layers.cmake,
-# or when the table itself is broken (an unknown folder, a tier that is not below, a loop).
+# Fails when an #include in one of the tiers (engine/, game/, content/, ...) is not allowed by
+# cmake/Layers.cmake, or when the table itself is broken (an unknown folder, a tier not below, a loop).
 #   cmake -DROOT=<source tree> -P cmake/CheckLayering.cmake
 # The table is always this tree's; ROOT may be another tree (the tests run it on small fixtures).
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)

@@ -1,8 +1,8 @@
 #pragma once
 // Input as the game reads it: keys, mouse, touches, named axes and the device's acceleration.
 // Sources (the window, a scenario, a bot, a test) inject events through InputSystem, the engine system
-// made on first use; they take effect at the start of the next frame. A key or touch that goes down and up before a frame sees it is held
-// for one frame, so a short tap is never lost.
+// made on first use; they take effect at the start of the next frame. A key or touch that goes down and
+// up before a frame sees it is held for one frame, so a short tap is never lost.
 #include <cstdint>
 #include <deque>
 #include <map>
