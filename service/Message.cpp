@@ -99,6 +99,12 @@ const std::vector<FieldSpec>& KindFields(MessageKind kind) {
     return init;
 }
 
+bool KindCarries(MessageKind kind, std::string_view field) {
+    for (const FieldSpec& f : KindFields(kind))
+        if (field == f.name) return true;
+    return false;
+}
+
 bool IsPrintableUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

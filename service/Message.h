@@ -40,6 +40,8 @@ struct FieldSpec {
 };
 // The fields of a kind, in the order the game sends them.
 const std::vector<FieldSpec>& KindFields(MessageKind kind);
+// Whether the kind's form has the field ("UGUID").
+bool KindCarries(MessageKind kind, std::string_view field);
 
 // Largest form body the service reads.
 inline constexpr std::size_t kMaxFormBytes = 8192;

@@ -82,12 +82,6 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
-bool Carries(MessageKind kind, const char* field) {
-    for (const FieldSpec& f : KindFields(kind))
-        if (std::string_view(f.name) == field) return true;
-    return false;
-}
-
 class SqliteStore final : public Store {
   public:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {
@@ -140,10 +134,10 @@ class SqliteStore final : public Store {
                 s.Reset();
                 s.Text(1, KindName(m.kind));
                 s.Int(2, m.receivedMs);
-                s.TextOrNull(3, Carries(m.kind, "UGUID"), m.uguid);
-                s.TextOrNull(4, Carries(m.kind, "LCODE"), m.lcode);
-                s.TextOrNull(5, Carries(m.kind, "SCENE_NAME"), m.sceneName);
-                s.TextOrNull(6, Carries(m.kind, "RPLATFORM"), m.platform);
+                s.TextOrNull(3, KindCarries(m.kind, "UGUID"), m.uguid);
+                s.TextOrNull(4, KindCarries(m.kind, "LCODE"), m.lcode);
+                s.TextOrNull(5, KindCarries(m.kind, "SCENE_NAME"), m.sceneName);
+                s.TextOrNull(6, KindCarries(m.kind, "RPLATFORM"), m.platform);
                 if (m.kind == MessageKind::Step) s.Int(7, m.stepNo);
                 s.TextOrNull(8, m.kind == MessageKind::Step, m.stepDetail);
                 s.TextOrNull(9, m.kind == MessageKind::Report, m.reportCode);

@@ -1,5 +1,9 @@
 // rutmark-service: the game web service.
 //   rutmark-service --data DIR --port N [--listen ADDR] [--files DIR] [--threads N]
+//                   [--store sqlite|postgres] [--postgres CONNINFO]
+// The store is SQLite in DIR unless --store (or the environment's RUTMARK_SERVICE_STORE) says
+// postgres; its connection string comes from --postgres or RUTMARK_SERVICE_POSTGRES, its password
+// from libpq's own PGPASSWORD or password file.
 #include <signal.h>
 
 #include <cstdio>
@@ -15,7 +19,8 @@ namespace {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "rutmark-service: %s\n"
-                 "usage: rutmark-service --data DIR --port N [--listen ADDR] [--files DIR] [--threads N]\n",
+                 "usage: rutmark-service --data DIR --port N [--listen ADDR] [--files DIR] [--threads N]\n"
+                 "                       [--store sqlite|postgres] [--postgres CONNINFO]\n",
                  why.c_str());
     return 2;
 }
@@ -34,6 +39,11 @@ int main(int argc, char** argv) {
     std::filesystem::path data, files;
     service::ServiceOptions options;
     bool havePort = false;
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    std::string storeKind = env("RUTMARK_SERVICE_STORE"), conninfo = env("RUTMARK_SERVICE_POSTGRES");
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -55,6 +65,10 @@ int main(int argc, char** argv) {
             files = v;
         } else if (a == "--threads") {
             if (!value(v) || !ParseInt(v, 1, 4096, options.threads)) return Usage("--threads needs a count");
+        } else if (a == "--store") {
+            if (!value(storeKind)) return Usage("--store needs sqlite or postgres");
+        } else if (a == "--postgres") {
+            if (!value(conninfo)) return Usage("--postgres needs a connection string");
         } else {
             return Usage("unknown option '" + a + "'");
         }
@@ -62,6 +76,10 @@ int main(int argc, char** argv) {
     if (data.empty()) return Usage("--data is needed");
     if (!havePort) return Usage("--port is needed (0: any free port)");
     options.files = files.empty() ? data / "files" : files;
+    if (storeKind.empty()) storeKind = "sqlite";
+    if (storeKind != "sqlite" && storeKind != "postgres") return Usage("--store needs sqlite or postgres");
+    if (storeKind == "postgres" && conninfo.empty())
+        return Usage("the postgres store needs --postgres CONNINFO (or RUTMARK_SERVICE_POSTGRES)");
 
     // Stop on SIGINT or SIGTERM: the signals are taken by one thread, the others never see them.
     sigset_t stopSignals;
@@ -75,7 +93,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(data, ec);
         if (ec) throw std::runtime_error("cannot create " + data.string() + ": " + ec.message());
-        auto store = service::OpenSqliteStore((data / "service.sqlite").string());
+        auto store = storeKind == "postgres" ? service::OpenPostgresStore(conninfo)
+                                             : service::OpenSqliteStore((data / "service.sqlite").string());
         std::string described = store->Describe();
         service::Service svc(std::move(store), options);
         int port = svc.Bind();

@@ -14,6 +14,7 @@ namespace {
 
 class ServiceFlood : public testing::TestWithParam<std::string> {
   protected:
+    void SetUp() override { SKIP_UNLESS_AVAILABLE(maker); }
     // Runs the load and checks the store against what was acknowledged.
     LoadResult Flood(ServiceOptions options, LoadOptions load) {
         Service svc(maker.Make(), options);

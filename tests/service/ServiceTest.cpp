@@ -20,6 +20,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 class ServiceEndpoints : public testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
+        SKIP_UNLESS_AVAILABLE(maker);
         ServiceOptions o;
         o.files = files.Path();
         o.threads = 8;
@@ -27,7 +28,9 @@ class ServiceEndpoints : public testing::TestWithParam<std::string> {
         int port = svc->Start();
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
     }
-    void TearDown() override { svc->Stop(); }
+    void TearDown() override {
+        if (svc) svc->Stop();
+    }
 
     httplib::Result Post(const std::string& path, const std::string& body,
                          const char* type = "application/x-www-form-urlencoded") {

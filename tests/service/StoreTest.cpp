@@ -54,6 +54,7 @@ Message Report(std::string code, std::string text) {
 
 class ServiceStore : public testing::TestWithParam<std::string> {
   protected:
+    void SetUp() override { SKIP_UNLESS_AVAILABLE(maker); }
     StoreMaker maker{GetParam()};
 };
 
@@ -138,6 +139,18 @@ TEST_P(ServiceStore, ReopenedStoreStillHoldsWhatWasStored) {
     }
     auto again = maker.Make();
     EXPECT_EQ(again->ReadSummary().kinds["init"], 1);
+}
+
+TEST_P(ServiceStore, ABatchCutOffFromTheServerIsNotStoredAndTheNextOneIs) {
+    if (GetParam() != "postgres") GTEST_SKIP() << "only a server connection can be cut";
+    auto store = maker.Make();
+    store->Append(std::vector<Message>{Init("before", kDec24)});
+    maker.CutConnections();
+    EXPECT_THROW(store->Append(std::vector<Message>{Init("lost", kDec24)}), StoreError);
+    store->Append(std::vector<Message>{Init("after", kDec24)});
+    std::vector<std::string> kept;
+    for (const Message& m : store->ReadMessages(MessageKind::Init)) kept.push_back(m.uguid);
+    EXPECT_EQ(kept, (std::vector<std::string>{"before", "after"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceStore, testing::ValuesIn(servicetest::Backends()),
