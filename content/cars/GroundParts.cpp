@@ -120,8 +120,8 @@ MeshPtr LuggedTyre(float radius, float width, const TyreChoiceFigures& t) {
 }
 
 MaterialPtr Mat(const std::string& shader, const std::string& name, const Color& c, float metallic,
-                float gloss) {
-    auto m = std::make_shared<Material>(shader);
+                float gloss, MaterialKind kind = MaterialKind::Opaque) {
+    auto m = std::make_shared<Material>(shader, kind);
     m->name = name;
     m->SetColor(c);
     m->SetFloat("_Metallic", metallic);
@@ -162,7 +162,7 @@ const WheelLook& LookFor(const CarFigures& f, const GroundPartFigures& g) {
     look.disc = Cylinder(f.wheelRadius * 0.5f, 0.025f, 20);
     look.discMat = Mat("Standard", f.name + "_Disc", Color(0.45f, 0.44f, 0.42f, 1), 0.9f, 0.5f);
     look.blurMat = Mat("WheelBlur", f.name + "_Blur", Color(0.1f, 0.1f, 0.1f, 0.6f), 0, 0);
-    look.splashMat = Mat("Particles", "Splash", Color(0.75f, 0.85f, 0.9f, 0.8f), 0, 0);
+    look.splashMat = Mat("Particles", "Splash", Color(0.75f, 0.85f, 0.9f, 0.8f), 0, 0, MaterialKind::Particle);
     return looks.emplace(f.name, std::move(look)).first->second;
 }
 
@@ -338,7 +338,7 @@ void FitGroundParts(GameObject* root, const CarFigures& f) {
     skids->surfaceIndexHook = [](const WheelController& w) {
         return GroundDetected::Instance ? GroundDetected::Instance->GetGroundIndexData(w) : -1;
     };
-    skids->defaultMaterial = Mat("SkidMarks", "SkidMarks", Color(0.1f, 0.1f, 0.1f, 0.8f), 0, 0);
+    skids->defaultMaterial = Mat("SkidMarks", "SkidMarks", Color(0.1f, 0.1f, 0.1f, 0.8f), 0, 0, MaterialKind::Track);
 
     Splash(root, f, look, g.splash, true);
     Splash(root, f, look, g.splash, false);

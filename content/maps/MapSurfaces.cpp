@@ -83,7 +83,7 @@ EffectRecipe ReadEffect(const DataValue& j) {
 GameObject* BuildEffect(const std::string& name, const EffectRecipe& e) {
     GameObject* root = GameObject::Create("Effect_" + name);
     root->AddComponent<ParticalParent>();
-    auto mat = std::make_shared<Material>("Particles");
+    auto mat = std::make_shared<Material>("Particles", MaterialKind::Particle);
     mat->name = name;
     mat->SetColor(e.color);
     for (int i = 0; i < 2; ++i) {
@@ -146,7 +146,7 @@ GroundDetected::Ground ReadSurface(const DataValue& root, const DataValue& s, co
         if (at != f.layers.end()) g.terrainIndex.push_back(int(at - f.layers.begin()));
     }
     g.SkidMarksColor = s.Get("skidColor").AsColor32();
-    auto skids = std::make_shared<Material>("SkidMarks");
+    auto skids = std::make_shared<Material>("SkidMarks", MaterialKind::Track);
     skids->name = "SkidMarks_" + g.name;
     skids->SetColor(Color(g.SkidMarksColor));
     g.SkidMarksNormal = skids;
@@ -340,7 +340,7 @@ void Digging(const DataValue& root, const MapFigures& f, const BuiltGround& buil
     }
 
     // Bushes that burst into leaves.
-    auto leafMat = std::make_shared<Material>("Particles");
+    auto leafMat = std::make_shared<Material>("Particles", MaterialKind::Particle);
     leafMat->name = "Leaves";
     leafMat->SetColor(Color(0.22f, 0.4f, 0.12f, 1));
     auto bushMat = std::make_shared<Material>("Standard");

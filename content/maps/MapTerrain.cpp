@@ -159,6 +159,7 @@ void River(const MapFigures& f, const MapGround& ground) {
     // The water surface shader: waves, see-through, the sky in it.
     auto surface = Plain("Water", Color(0.2f, 0.35f, 0.4f, 0.7f), 0.95f);
     surface->shader = "Water";
+    surface->SetKind(MaterialKind::Water);
     water->AddComponent<MeshRenderer>()->SetSharedMaterial(surface);
     // The volume below the surface, down to the river bed.
     auto* volume = water->AddComponent<BoxCollider>();

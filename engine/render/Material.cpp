@@ -2,11 +2,16 @@
 
 namespace engine {
 
-Material::Material(std::string shaderName) : shader(std::move(shaderName)) {}
+Material::Material(std::string shaderName, MaterialKind kind) : shader(std::move(shaderName)), kind_(kind) {}
 
 Material::Material(const Material& o)
     : name(o.name.empty() ? std::string() : o.name + " (Instance)"), shader(o.shader), renderQueue(o.renderQueue),
-      floats_(o.floats_), colors_(o.colors_), vectors_(o.vectors_), textures_(o.textures_) {}
+      kind_(o.kind_), floats_(o.floats_), colors_(o.colors_), vectors_(o.vectors_), textures_(o.textures_) {}
+
+void Material::SetKind(MaterialKind kind) {
+    kind_ = kind;
+    ++version_;
+}
 
 void Material::SetFloat(const std::string& p, float v) {
     floats_[p] = v;

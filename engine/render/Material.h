@@ -1,8 +1,8 @@
 #pragma once
-// A material: a shader name and its named properties (floats, colours, vectors, textures), as the game
-// sets them ("_DirtIntensity", "_DirtColor", "_1DecalColor", "_2Decal", "_Speed", "Scale", ...).
-// Materials are shared assets held by std::shared_ptr; a renderer's own copy is made with the copy
-// constructor (see Renderer::material). `version` grows with every change.
+// A material: a shader name, the kind of drawing it needs, and its named properties (floats, colours,
+// vectors, textures), as the game sets them ("_DirtIntensity", "_DirtColor", "_1DecalColor", "_2Decal",
+// "_Speed", "Scale", ...). Materials are shared assets held by std::shared_ptr; a renderer's own copy is
+// made with the copy constructor (see Renderer::material). `version` grows with every change.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,15 +14,32 @@
 
 namespace engine {
 
+// The drawing a material needs. Whoever makes the material says it; the renderer goes by this alone
+// (the shader name is a name, nothing is read from it).
+enum class MaterialKind {
+    Opaque,       // lit, hides what is behind it
+    Cutout,       // lit; texels of its main texture with alpha under "_Cutoff" (0.5 unless set) are holes
+    Transparent,  // lit, blended over what is behind it, back to front
+    Additive,     // unlit, added onto what is behind it (glows)
+    Unlit,        // its colour and texture as they are, no light, no shadow
+    Particle,     // unlit round sprites blended over what is behind them, both sides shown
+    Water,        // a lit see-through surface with waves, rippled by "_RippleTex"
+    Track,        // marks laid over the ground (skid marks), blended onto it
+};
+
 class Material {
 public:
-    explicit Material(std::string shaderName = "Standard");
+    explicit Material(std::string shaderName = "Standard", MaterialKind kind = MaterialKind::Opaque);
     Material(const Material& other);
     Material& operator=(const Material&) = delete;
 
     std::string name;
     std::string shader;
+    // From 2500 up, drawn with the see-through things whatever the kind.
     int renderQueue = 2000;
+
+    MaterialKind kind() const { return kind_; }
+    void SetKind(MaterialKind kind);
 
     // A property that was never set reads as 0, clear, zero or null.
     void SetFloat(const std::string& property, float value);
@@ -51,6 +68,7 @@ public:
     std::uint64_t version() const { return version_; }
 
 private:
+    MaterialKind kind_;
     std::map<std::string, float> floats_;
     std::map<std::string, Color> colors_;
     std::map<std::string, Vector4> vectors_;

@@ -16,7 +16,7 @@ void SkidmarkGenerator::Start() {
 
 void SkidmarkGenerator::Initialise() {
     materials_.clear();
-    materials_.push_back(defaultMaterial ? defaultMaterial : std::make_shared<Material>("Skidmarks"));
+    materials_.push_back(defaultMaterial ? defaultMaterial : std::make_shared<Material>("Skidmarks", MaterialKind::Track));
     if (materialsHook)
         for (MaterialPtr& m : materialsHook()) materials_.push_back(m ? m : materials_.front());
 

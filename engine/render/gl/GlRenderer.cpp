@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -33,13 +32,6 @@ namespace {
 constexpr int kMaxLights = 8;
 constexpr GLint kUnitMain = 0, kUnitDecal = 1, kUnitShadow = 2, kUnitTerrain = 3;
 
-bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 Vector3 Rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
 
 Color32 Bytes(const Color& c) {
@@ -65,14 +57,14 @@ struct MatParams {
 
 MatParams ReadMaterial(const Material& m) {
     MatParams p;
-    std::string sh = Lower(m.shader);
-    p.particle = Contains(sh, "particle");
-    p.additive = Contains(sh, "additive");
-    p.unlit = Contains(sh, "unlit") || p.particle || Contains(sh, "sprite") || Contains(sh, "ui/");
-    p.transparent = m.renderQueue >= 2500 || p.particle || p.additive || Contains(sh, "transparent") ||
-                    Contains(sh, "fade") || Contains(sh, "track") || Contains(sh, "skid");
+    MaterialKind kind = m.kind();
+    p.particle = kind == MaterialKind::Particle;
+    p.additive = kind == MaterialKind::Additive;
+    p.unlit = kind == MaterialKind::Unlit || p.particle || p.additive;
+    p.transparent = m.renderQueue >= 2500 || p.particle || p.additive || kind == MaterialKind::Transparent ||
+                    kind == MaterialKind::Track;
     p.queue = p.transparent ? std::max(m.renderQueue, 3000) : m.renderQueue;
-    if (Contains(sh, "cutout")) p.cutoff = m.HasProperty("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
+    if (kind == MaterialKind::Cutout) p.cutoff = m.HasProperty("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
     // A property the material never set has no say: colours that were never given draw white.
     if (m.HasProperty("_Color")) p.color = m.GetColor("_Color");
     else if (m.HasProperty("_TintColor")) p.color = m.GetColor("_TintColor");
@@ -91,7 +83,7 @@ MatParams ReadMaterial(const Material& m) {
     if (m.HasProperty("_EmissionColor")) p.emission = Rgb(m.GetColor("_EmissionColor"));
     if (m.HasProperty("_Cull")) p.cull = std::clamp(m.GetInt("_Cull"), 0, 2);
     else if (p.particle) p.cull = 0;
-    if (Contains(sh, "water")) {
+    if (kind == MaterialKind::Water) {
         // The ripple simulation is "_RippleTex", or the main texture when that is a render texture.
         p.water = true;
         p.transparent = true;

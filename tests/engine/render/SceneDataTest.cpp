@@ -88,6 +88,16 @@ TEST_F(RenderTest, RenderersShareMaterialsUntilTheyAskForTheirOwn) {
     a->shadowCastingMode = ShadowCastingMode::Off;
     a->lightProbeUsage = LightProbeUsage::Off;
     EXPECT_FALSE(b->shadowCastingMode == ShadowCastingMode::Off);
+
+    // The kind of drawing goes with the copy, and changing it is a change the renderer sees.
+    auto glass = std::make_shared<Material>("Glass", MaterialKind::Transparent);
+    b->SetSharedMaterial(glass);
+    MaterialPtr ownGlass = b->material();
+    EXPECT_EQ(ownGlass->kind(), MaterialKind::Transparent);
+    std::uint64_t before = ownGlass->version();
+    ownGlass->SetKind(MaterialKind::Cutout);
+    EXPECT_GT(ownGlass->version(), before);
+    EXPECT_EQ(glass->kind(), MaterialKind::Transparent);
 }
 
 TEST_F(RenderTest, MeshesCheckTheirTrianglesAndKeepBounds) {

@@ -78,8 +78,8 @@ protected:
     static std::string Str(Color32 c) {
         return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
     }
-    static MaterialPtr Mat(const std::string& shader, Color c) {
-        auto m = std::make_shared<Material>(shader);
+    static MaterialPtr Mat(const std::string& shader, MaterialKind kind, Color c) {
+        auto m = std::make_shared<Material>(shader, kind);
         m->SetColor(c);
         return m;
     }
@@ -101,7 +101,7 @@ protected:
 };
 
 TEST_F(GlRendererTest, DrawsMeshesAndWidgetsWhereTheyAre) {
-    Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::red()));
+    Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::red()));
     auto* ui = CreateUIRoot();
     // A green block at the top-left corner of the 720-unit-high UI, and a white title.
     auto* corner = AddUIChild(ui, "Corner");
@@ -143,8 +143,8 @@ TEST_F(GlRendererTest, DrawsMeshesAndWidgetsWhereTheyAre) {
 TEST_F(GlRendererTest, ShadowsFollowTheQualitySettings) {
     cam->transform()->SetPosition({0, 10, 0});
     cam->transform()->SetEulerAngles({90, 0, 0});  // straight down, +z up the picture
-    Box({0, -0.5f, 0}, {20, 1, 20}, Mat("Standard", Color::white()));
-    Box({0, 2, 0}, {1, 1, 1}, Mat("Standard", Color::white()));
+    Box({0, -0.5f, 0}, {20, 1, 20}, Mat("Standard", MaterialKind::Opaque, Color::white()));
+    Box({0, 2, 0}, {1, 1, 1}, Mat("Standard", MaterialKind::Opaque, Color::white()));
     Sun({60, 0, 0});  // down and towards +z: the shadow falls up the picture from the box
     auto shadowAt = [&](ShadowQuality q) {
         QualitySettings::SetShadows(q);
@@ -186,10 +186,10 @@ TEST_F(GlRendererTest, TheGamesMaterialPropertiesShow) {
              m.SetFloat("_MudIntensity", 1);
          }, 51, 38, 26},
     };
-    auto mat = std::make_shared<Material>("Unlit/Texture");
+    auto mat = std::make_shared<Material>("Unlit/Texture", MaterialKind::Unlit);
     Box({0, 0, 0}, {2, 2, 2}, mat);
     for (const Case& c : cases) {
-        auto m = std::make_shared<Material>("Unlit/Texture");
+        auto m = std::make_shared<Material>("Unlit/Texture", MaterialKind::Unlit);
         c.set(*m);
         GameObject::Find("Box")->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
         auto pic = Draw();
@@ -197,11 +197,34 @@ TEST_F(GlRendererTest, TheGamesMaterialPropertiesShow) {
     }
 }
 
+TEST_F(GlRendererTest, TheMaterialKindAloneDecidesHowItDraws) {
+    // A red, 30 % opaque square in front of a green wall; every material has the same shader name.
+    Box({0, 0, 1}, {6, 6, 1}, Mat("Standard", MaterialKind::Unlit, Color::green()), Mesh::Quad());
+    auto* square = Box({0, 0, 0}, {2, 2, 1}, Mat("Standard", MaterialKind::Opaque, Color::red()), Mesh::Quad());
+    struct Case {
+        MaterialKind kind;
+        const char* what;
+        std::function<bool(Color32)> looks;
+    } cases[] = {
+        {MaterialKind::Opaque, "hides the wall", [](Color32 c) { return c.g < 20; }},
+        {MaterialKind::Unlit, "shows its colour as it is", [](Color32 c) { return Near(c, 255, 0, 0); }},
+        {MaterialKind::Cutout, "has a hole where alpha is under the cut-off", [](Color32 c) { return Near(c, 0, 255, 0); }},
+        {MaterialKind::Transparent, "lets the wall through", [](Color32 c) { return c.g > 150 && c.g < 200; }},
+        {MaterialKind::Additive, "adds its light onto the wall", [](Color32 c) { return Near(c, 77, 255, 0); }},
+    };
+    for (const Case& c : cases) {
+        auto m = Mat("Standard", c.kind, Color(1, 0, 0, 0.3f));
+        square->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+        Color32 mid = At(*Draw(), 0.5f, 0.5f);
+        EXPECT_TRUE(c.looks(mid)) << int(c.kind) << " " << c.what << ": " << Str(mid);
+    }
+}
+
 TEST_F(GlRendererTest, MetalAndGlossChangeTheLitLook) {
     Sun({20, 0, 0}, LightShadows::None);  // from behind the camera
-    auto* box = Box({0, 0, 0}, {2, 2, 2}, Mat("Standard", Color(0.8f, 0.2f, 0.2f)));
+    auto* box = Box({0, 0, 0}, {2, 2, 2}, Mat("Standard", MaterialKind::Opaque, Color(0.8f, 0.2f, 0.2f)));
     auto look = [&](float metallic, float gloss) {
-        auto m = Mat("Standard", Color(0.8f, 0.2f, 0.2f));
+        auto m = Mat("Standard", MaterialKind::Opaque, Color(0.8f, 0.2f, 0.2f));
         m->SetFloat("_Metallic", metallic);
         m->SetFloat("_Glossiness", gloss);
         box->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
@@ -213,7 +236,7 @@ TEST_F(GlRendererTest, MetalAndGlossChangeTheLitLook) {
 }
 
 TEST_F(GlRendererTest, AnyFrameSizeKeepsTheView) {
-    Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::red()));
+    Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::red()));
     for (auto [w, h] : {std::pair{333, 197}, std::pair{64, 400}, std::pair{1, 1}}) {
         auto pic = Draw(w, h);
         ASSERT_EQ(pic->width(), w);
@@ -231,14 +254,14 @@ TEST_F(GlRendererTest, AnyFrameSizeKeepsTheView) {
 TEST_F(GlRendererTest, ACameraDrawsIntoATextureOthersShow) {
     // A second camera looks at a green box far away and draws into a texture; the main camera shows
     // that texture on a quad.
-    Box({100, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::green()));
+    Box({100, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::green()));
     auto* g = GameObject::Create("Mirror Camera");
     g->transform()->SetPosition({100, 0, -2});
     auto* mirror = g->AddComponent<Camera>();
     mirror->clearFlags = CameraClearFlags::SolidColor;
     mirror->backgroundColor = Color::green();
     mirror->targetTexture = std::make_shared<RenderTexture>(64, 64);
-    auto m = std::make_shared<Material>("Unlit/Texture");
+    auto m = std::make_shared<Material>("Unlit/Texture", MaterialKind::Unlit);
     m->SetMainTexture(mirror->targetTexture);
     auto* screen = Box({0, 0, 0}, {2, 2, 1}, m, Mesh::Quad());
     (void)screen;
@@ -254,7 +277,7 @@ TEST_F(GlRendererTest, ParticlesLinesAndChangedMeshes) {
     ps->main().startLifetime = 100;
     ps->main().startColor = Color(1, 1, 0, 1);
     ps->main().playOnAwake = false;
-    ps->material = Mat("Particles/Standard Unlit", Color::white());
+    ps->material = Mat("Particles/Standard Unlit", MaterialKind::Particle, Color::white());
     ps->Emit(20);
 
     auto* cable = GameObject::Create("Cable");
@@ -262,11 +285,11 @@ TEST_F(GlRendererTest, ParticlesLinesAndChangedMeshes) {
     line->SetPositions({{-3, -1, 0}, {3, -1, 0}});
     line->startWidth = line->endWidth = 0.3f;
     line->startColor = line->endColor = Color::magenta();
-    line->SetSharedMaterial(Mat("Unlit/Color", Color::white()));
+    line->SetSharedMaterial(Mat("Unlit/Color", MaterialKind::Unlit, Color::white()));
 
     auto mesh = std::make_shared<Mesh>(*Mesh::Quad());
     mesh->SetColors(std::vector<Color32>(4, Color32(255, 255, 255, 255)));
-    Box({0, 1.2f, 0}, {1, 0.5f, 1}, Mat("Unlit/Color", Color::white()), mesh);
+    Box({0, 1.2f, 0}, {1, 0.5f, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::white()), mesh);
 
     auto pic = Draw();
     Color32 centre = At(*pic, 0.5f, 0.5f);
@@ -286,11 +309,11 @@ TEST_F(GlRendererTest, ParticlesLinesAndChangedMeshes) {
 }
 
 TEST_F(GlRendererTest, SkidMarksDarkenTheGroundByTheirVertexAlpha) {
-    Box({0, 0, 0}, {6, 6, 1}, Mat("Unlit/Color", Color::white()), Mesh::Quad());
+    Box({0, 0, 0}, {6, 6, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::white()), Mesh::Quad());
     // A mark as the skid-mark generator lays it: vertex colours, half see-through, a little in front.
     auto mark = std::make_shared<Mesh>(*Mesh::Quad());
     mark->SetColors(std::vector<Color32>(4, Color32(0, 0, 0, 128)));
-    Box({0, 0, -0.01f}, {1, 1, 1}, std::make_shared<Material>("Skidmarks"), mark);
+    Box({0, 0, -0.01f}, {1, 1, 1}, std::make_shared<Material>("Skidmarks", MaterialKind::Track), mark);
     auto pic = Draw();
     Color32 onMark = At(*pic, 0.5f, 0.5f), beside = At(*pic, 0.5f, 0.8f);
     EXPECT_TRUE(Near(onMark, 127, 127, 127, 6)) << Str(onMark);
@@ -298,16 +321,16 @@ TEST_F(GlRendererTest, SkidMarksDarkenTheGroundByTheirVertexAlpha) {
 }
 
 TEST_F(GlRendererTest, AProjectorThrowsItsPictureOnWhatIsInFront) {
-    Box({0, 0, 0}, {6, 6, 1}, Mat("Unlit/Color", Color::white()), Mesh::Quad());
+    Box({0, 0, 0}, {6, 6, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::white()), Mesh::Quad());
     // A see-through red decal preview from straight in front, reaching a 1 x 1 square of the wall.
     auto* g = GameObject::Create("Projector");
     g->transform()->SetPosition({0, 0, -2});
     auto* p = g->AddComponent<Projector>();
     p->orthographic = true;
     p->orthographicSize = 0.5f;
-    p->material = Mat("Projector/Light", Color(1, 0, 0, 184 / 255.0f));
+    p->material = Mat("Projector/Light", MaterialKind::Unlit, Color(1, 0, 0, 184 / 255.0f));
     // Something see-through drawn after it still takes its own program.
-    auto glass = Mat("Transparent/Diffuse", Color(0, 1, 0, 0.5f));
+    auto glass = Mat("Transparent/Diffuse", MaterialKind::Transparent, Color(0, 1, 0, 0.5f));
     Box({2, 2, -0.5f}, {0.5f, 0.5f, 0.5f}, glass);
     auto pic = Draw();
     Color32 inside = At(*pic, 0.5f, 0.5f);
@@ -330,7 +353,7 @@ TEST_F(GlRendererTest, FlaresShineUnlessSomethingHidesTheLamp) {
     };
     lamp({-1.5f, 0, 0});
     lamp({1.5f, 0, 2});
-    Box({1.5f, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", Color::black()));  // in front of the second lamp
+    Box({1.5f, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::black()));  // in front of the second lamp
     Draw();
     auto pic = Draw();  // the occlusion answer arrives a frame later
     Vector3 free = cam->WorldToViewportPoint({-1.5f, 0, 0});
@@ -400,12 +423,12 @@ TEST_F(GlRendererTest, WaterShowsItsRipplesAndTheGroundBelow) {
     cam->transform()->SetPosition({0, 6, -6});
     cam->transform()->LookAt(Vector3::zero());
     Sun({50, 20, 0}, LightShadows::None);
-    Box({0, -1, 0}, {40, 0.2f, 40}, Mat("Unlit/Color", Color(1, 0.9f, 0.2f)));
+    Box({0, -1, 0}, {40, 0.2f, 40}, Mat("Unlit/Color", MaterialKind::Unlit, Color(1, 0.9f, 0.2f)));
     auto ripple = std::make_shared<UpdatableTexture>(64, 64);
     ripple->shader = std::make_shared<RippleUpdateShader>();
     ripple->updateMode = UpdateMode::OnDemand;
     ripple->Initialize();
-    auto water = Mat("Water", Color(0.1f, 0.3f, 0.5f, 0.5f));
+    auto water = Mat("Water", MaterialKind::Water, Color(0.1f, 0.3f, 0.5f, 0.5f));
     water->SetTexture("_RippleTex", ripple);
     auto* surface = Box({0, 0, 0}, {40, 40, 1}, water, Mesh::Quad());
     surface->transform()->SetEulerAngles({90, 0, 0});
