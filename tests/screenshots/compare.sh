@@ -14,7 +14,7 @@
 #   SEED         the game's seed (default 1)
 #   TOLERANCE    channel difference that still counts as rounding (default 2)
 #   MAX_SHARE    percent of pixels that may differ by more (default 0)
-#   DIFF         the picture comparer (default build/tests/rutmark_image_diff)
+#   DIFF         the picture comparer (default build/tests/screenshots/rutmark_image_diff)
 #   OUT          where the pictures go (default a temporary folder, removed when all match)
 set -euo pipefail
 
@@ -35,7 +35,7 @@ size=${SIZE:-1280x720}
 seed=${SEED:-1}
 tolerance=${TOLERANCE:-2}
 max_share=${MAX_SHARE:-0}
-diff_tool=${DIFF:-$root/build/tests/rutmark_image_diff}
+diff_tool=${DIFF:-$root/build/tests/screenshots/rutmark_image_diff}
 out=${OUT:-}
 keep=1
 [ -n "$out" ] || { out=$(mktemp -d /tmp/rutmark-screens.XXXXXX); keep=0; }
