@@ -46,7 +46,7 @@ void SurfaceMap::Load() {
     // The triangles as lines on the ground plane, for a look at what was loaded.
     GameObject* lines = GameObject::Create("SurfaceMapLines");
     lines->transform()->SetParent(transform(), false);
-    auto material = std::make_shared<Material>("Unlit/Color");
+    auto material = std::make_shared<Material>("Unlit/Color", MaterialKind::Unlit);
     for (const SurfaceMapTriangle& t : quadTree->triangles) {
         GameObject* g = GameObject::Create("Triangle");
         g->transform()->SetParent(lines->transform(), false);
