@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "content/Content.h"
-#include "content/ui/UIBuild.h"
+#include "engine/ui/Widgets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "game/terrain/IndicateSurfaceMap.h"
@@ -142,7 +142,7 @@ std::string SurfaceMapFilePath(const std::string& map) {
     return ContentDir() + "/maps/surfacemaps/" + map + ".bytes";
 }
 
-void FitSurfaceMap(const MapFigures& f, GameObject* hud) {
+void FitSurfaceMap(const MapFigures& f, UILabel* label) {
     GameObject* g = GameObject::Create("SurfaceMap");
     auto* map = g->AddComponent<SurfaceMap>();
     std::ifstream in(SurfaceMapFilePath(f.name), std::ios::binary);
@@ -151,7 +151,6 @@ void FitSurfaceMap(const MapFigures& f, GameObject* hud) {
             std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     else
         Debug::LogError(SurfaceMapFilePath(f.name) + ": cannot be read; the map has no surface map");
-    UILabel* label = ui::Label(hud, "SurfaceType", "", -560, 272, 18);
     auto* indicate = label->gameObject()->AddComponent<IndicateSurfaceMap>();
     indicate->outText = label;
 }

@@ -11,6 +11,10 @@
 #include "engine/core/GameObject.h"
 #include "game/terrain/SurfaceMapNode.h"
 
+namespace engine {
+class UILabel;
+}  // namespace engine
+
 namespace content {
 
 struct SurfaceAreaFigures {
@@ -41,7 +45,7 @@ bool BuildSurfaceMapFile(engine::GameObject* root, BuiltSurfaceMap& out, std::st
 // content/maps/surfacemaps/<map>.bytes
 std::string SurfaceMapFilePath(const std::string& map);
 
-// The map's SurfaceMap, fed the kept file, and its label ("SurfaceType") on the HUD.
-void FitSurfaceMap(const MapFigures& figures, engine::GameObject* hud);
+// The map's SurfaceMap, fed the kept file, showing the ground kind on label (the HUD's "SurfaceType").
+void FitSurfaceMap(const MapFigures& figures, engine::UILabel* label);
 
 }  // namespace content

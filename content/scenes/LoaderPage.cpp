@@ -1,6 +1,8 @@
 // The loader scene: the bar, its value and the continue button that opens SCENES::OPEN_NAME.
+#include <memory>
+
 #include "content/Content.h"
-#include "content/ui/UIBuild.h"
+#include "content/ui/Layouts.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
 #include "game/flow/LoadingPage.h"
@@ -12,20 +14,19 @@ void RegisterLoaderPage() {
     engine::SceneManager::RegisterScene(SCENES::LOADER, [](engine::Scene&) {
         using namespace engine;
         GameObject* root = CreateUIRoot();
-        GameObject* page = ui::Panel(root, "Loading");
-        ui::Box(page, "Backdrop", 0, 0, 1280, 720, Color(0.08f, 0.09f, 0.1f, 1), 0);
-        ui::LocalizedLabel(page, "Title", "LOADING", 0, 60, 40);
-        auto* loading = page->AddComponent<LoadingPage>();
-        loading->loadingBar = ui::Bar(page, "Bar", 0, -40, 800, 24);
-        loading->lbLoadingInfo = ui::Label(page, "Info", "0.0", 0, -80, 24);
-        UIButton* cont = ui::Button(
-            page, "Continue", "TAP_TO_CONTINUE", 0, -200,
-            [loading = Ref<LoadingPage>(loading)] {
-                if (loading) loading->Click_To();
-            },
-            420, 72);
-        loading->ClickItem = cont->gameObject();
-        cont->gameObject()->SetActive(false);
+        auto loading = std::make_shared<Ref<LoadingPage>>();
+        const UILayout layout = ui::ReadLayout("loader_page.json");
+        GameObject* page = layout
+                               .Build(root, {{"Continue",
+                                              [loading] {
+                                                  if (*loading) (*loading)->Click_To();
+                                              }}})
+                               .front();
+        auto* l = page->AddComponent<LoadingPage>();
+        *loading = l;
+        l->loadingBar = UIFind<UIProgressBar>(page, "Bar", layout.file());
+        l->lbLoadingInfo = UIFind<UILabel>(page, "Info", layout.file());
+        l->ClickItem = UIFind(page, "Continue", layout.file());
     });
 }
 

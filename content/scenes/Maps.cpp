@@ -9,7 +9,7 @@
 #include "content/scenes/ChaseView.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
-#include "content/ui/UIBuild.h"
+#include "content/ui/Layouts.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
 #include "game/flow/SCENES.h"
@@ -34,20 +34,18 @@ void Sign(const Vector3& at) {
 
 GameObject* MapUI() {
     GameObject* root = parts::SceneUI();
-    GameObject* hud = ui::Panel(root, "Hud");
-    ui::Button(
-        hud, "MainMenu", "MAIN_MENU", 500, 310,
-        [] {
-            if (SceneLoader::Instance) SceneLoader::Instance->GoMain();
-        },
-        220, 56);
-    ui::Button(
-        hud, "Restart", "RESTART", 260, 310,
-        [] {
-            if (SceneLoader::Instance) SceneLoader::Instance->ReloadScene();
-        },
-        220, 56);
-    ui::Label(hud, "PhysicsStep", "", -560, 300, 18)->gameObject()->AddComponent<TestLabel>();
+    const UILayout layout = ui::ReadLayout("map_hud.json");
+    GameObject* hud = layout
+                          .Build(root, {{"MainMenu",
+                                         [] {
+                                             if (SceneLoader::Instance) SceneLoader::Instance->GoMain();
+                                         }},
+                                        {"Restart",
+                                         [] {
+                                             if (SceneLoader::Instance) SceneLoader::Instance->ReloadScene();
+                                         }}})
+                          .front();
+    UIFind(hud, "PhysicsStep", layout.file())->AddComponent<TestLabel>();
     DrivingHud(root);
     return hud;
 }
@@ -58,7 +56,8 @@ void BuildMap(const MapFigures& f) {
     Vector3 spawn{f.spawnX, y + 0.3f, f.spawnZ};
     Quaternion heading = Quaternion::Euler({0, f.spawnHeading, 0});
     // Behind the car once it is ready.
-    parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0})->AddComponent<ChaseView>();
+    parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0})
+        ->AddComponent<ChaseView>();
     parts::Sun({45, 30, 0});
     parts::Atmosphere(true);
     BuiltGround built = BuildGround(f);
@@ -67,7 +66,8 @@ void BuildMap(const MapFigures& f) {
     parts::CarSpawner(f.gameType, spawn, f.spawnHeading);
     Vector3 signAt = spawn + heading * Vector3{6, 0, 14};
     Sign({signAt.x, ground.Height(signAt.x, signAt.z) + 3, signAt.z});
-    FitSurfaceMap(f, MapUI());
+    GameObject* hud = MapUI();
+    FitSurfaceMap(f, UIFind<UILabel>(hud, "SurfaceType", "map_hud.json"));
     BotRouteFor(f.name);
 }
 

@@ -2,7 +2,7 @@
 
 #include "content/Content.h"
 #include "content/cars/CarData.h"
-#include "content/ui/UIBuild.h"
+#include "content/ui/Layouts.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ProceduralAudio.h"
 #include "engine/core/Templates.h"
@@ -70,6 +70,8 @@ GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& 
 
 GameObject* SceneServices(int fps) {
     GameObject* g = GameObject::Create("SceneServices");
+    // The overlay is built when a scene change starts; a broken layout of it keeps the scene from opening.
+    ui::ReadLayout("loading_overlay.json");
     g->AddComponent<SceneLoader>()->LoaderPrefs = Resources::Load("UI/LoadingOverlay");
     g->AddComponent<MemoryLeak>();
     g->AddComponent<FixedFPS>()->FPS = fps;
@@ -130,23 +132,15 @@ GameObject* CarSpawner(Vardo::GAME_TYPE type, const Vector3& at, float heading) 
 
 GameObject* SceneUI() {
     GameObject* root = CreateUIRoot();
-
-    GameObject* loading = ui::Panel(root, "Loading");
-    loading->GetComponent<UIPanel>()->depth = 30;
-    auto* overlay = loading->AddComponent<GUiLoading>();
-    GameObject* body = ui::Panel(loading, "Body");
-    ui::Box(body, "Shade", 0, 0, 1280, 720, Color(0, 0, 0, 0.6f), 20);
-    overlay->lb = ui::Label(body, "Counter", "00", 0, 0, 48);
-    overlay->body = body;
-    body->SetActive(false);
-
-    GameObject* fps = ui::Panel(root, "Fps", -560, 330);
-    auto* onOff = fps->AddComponent<FpsOnOff>();
-    GameObject* panel = ui::Panel(fps, "Panel");
-    auto* read = panel->AddComponent<FpsRead>();
-    read->fpsLabel = ui::Label(panel, "Label", "", 0, 0, 20);
+    const UILayout layout = ui::ReadLayout("scene_ui.json");
+    layout.Build(root);
+    auto* overlay = UIFind(root, "Loading", layout.file())->AddComponent<GUiLoading>();
+    overlay->lb = UIFind<UILabel>(root, "Loading/Body/Counter", layout.file());
+    overlay->body = UIFind(root, "Loading/Body", layout.file());
+    auto* onOff = UIFind(root, "Fps", layout.file())->AddComponent<FpsOnOff>();
+    GameObject* panel = UIFind(root, "Fps/Panel", layout.file());
+    panel->AddComponent<FpsRead>()->fpsLabel = UIFind<UILabel>(panel, "Label", layout.file());
     onOff->FpsPanel = panel;
-    panel->SetActive(false);
     return root;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Widgets.h"
 
@@ -212,7 +213,13 @@ UISprite* PlainBox(GameObject* parent, const char* name, Vector2 size, Color col
 
 GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObject* parent,
                         const UIActions& actions, const std::string& name) {
-    GameObject* g = AddUIChild(parent, name.empty() ? w.name : name);
+    GameObject* g = nullptr;
+    if (parent) {
+        g = AddUIChild(parent, name.empty() ? w.name : name);
+    } else {
+        g = GameObject::Create(name.empty() ? w.name : name);
+        g->layer = LayerMask::NameToLayer("UI");
+    }
     g->transform()->SetLocalPosition({w.at.x, w.at.y, 0});
     if (!w.tag.empty()) g->tag = w.tag;
     UIProgressBar* bar = nullptr;

@@ -65,8 +65,9 @@ public:
 
     const std::string& file() const { return file_; }
 
-    // Builds the layout's widgets under parent and returns them. Throws DataError, before building
-    // anything, when a button names an action that actions lacks.
+    // Builds the layout's widgets under parent (or as roots on the layer "UI" when parent is null) and
+    // returns them. Throws DataError, before building anything, when a button names an action that
+    // actions lacks.
     std::vector<GameObject*> Build(GameObject* parent, const UIActions& actions = {}) const;
     // Builds the template under parent, with its name changed to name when one is given.
     GameObject* BuildTemplate(const std::string& templateName, GameObject* parent, const UIActions& actions = {},
