@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -107,10 +106,8 @@ int Query(const std::vector<std::string>& args) {
     double x, z;
     if (args.size() != 3) return Fail(kUsage);
     if (!Coordinate(args[1], x) || !Coordinate(args[2], z)) return Fail("X and Z must be numbers");
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) return Fail(args[0] + ": cannot be read");
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                   std::istreambuf_iterator<char>());
+    SurfaceMapAsset bytes = content::ReadSurfaceMapAsset(args[0]);
+    if (!bytes) return Fail(args[0] + ": cannot be read");
     SurfaceType type;
     std::vector<std::string> errors;
     {

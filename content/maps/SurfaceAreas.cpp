@@ -1,15 +1,10 @@
 #include "content/maps/SurfaceAreas.h"
 
-#include <cmath>
-#include <fstream>
-#include <iterator>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "content/Content.h"
-#include "engine/ui/Widgets.h"
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Widgets.h"
 #include "game/terrain/IndicateSurfaceMap.h"
 #include "game/terrain/SurfaceMap.h"
 #include "game/terrain/SurfaceMapArea.h"
@@ -18,29 +13,30 @@ namespace content {
 
 namespace {
 
-using nlohmann::json;
 using namespace engine;
 
 std::string MapsFile() {
     return ContentDir() + "/maps/maps.json";
 }
 
-SurfaceAreaFigures ReadArea(const json& a) {
-    if (!a.is_object()) throw std::runtime_error("must be an object");
+const std::vector<std::string>& KindNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (int v = 0; v < 256; ++v)
+            if (IsSurfaceType(v)) n.push_back(SurfaceTypeName(SurfaceType(v)));
+        return n;
+    }();
+    return names;
+}
+
+SurfaceAreaFigures ReadArea(const DataValue& a) {
+    if (!a.IsObject()) a.Expected("an area {\"surface\": KIND, \"corners\": [[x, z], ...]}");
     SurfaceAreaFigures out;
-    auto type = ParseSurfaceType(a.value("surface", ""));
-    if (!type)
-        throw std::runtime_error(
-            "'surface' must name a ground kind (TARMAC, ..., GRASS, CUSTOM01 .. CUSTOM20)");
-    out.type = *type;
-    auto corners = a.find("corners");
-    if (corners == a.end() || !corners->is_array() || corners->size() < 3)
-        throw std::runtime_error("'corners' must list at least three [x, z]");
-    for (const json& c : *corners) {
-        if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number() ||
-            !std::isfinite(c[0].get<float>()) || !std::isfinite(c[1].get<float>()))
-            throw std::runtime_error("each corner must be [x, z]");
-        out.corners.emplace_back(c[0].get<float>(), c[1].get<float>());
+    out.type = *ParseSurfaceType(KindNames()[a.Choice("surface", KindNames())]);
+    for (const DataValue& c : a.Get("corners").Items(3)) {
+        if (!c.IsList()) c.Expected("a corner [x, z]");
+        auto xz = c.AsNumbers(2, -1e6f, 1e6f);
+        out.corners.emplace_back(xz[0], xz[1]);
     }
     return out;
 }
@@ -50,42 +46,24 @@ SurfaceAreaFigures ReadArea(const json& a) {
 std::vector<SurfaceAreaFigures> ParseSurfaceAreas(const std::string& text, const std::string& source,
                                                   const std::string& map, std::vector<std::string>& errors) {
     std::vector<SurfaceAreaFigures> out;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        errors.push_back(source + ": not a JSON object");
-        return out;
-    }
-    auto m = doc.find(map);
-    if (m == doc.end() || !m->is_object()) {
-        errors.push_back(source + ": no map " + map);
-        return out;
-    }
-    auto areas = m->find("surfaceAreas");
-    if (areas == m->end()) return out;
-    if (!areas->is_array()) {
-        errors.push_back(source + ": map " + map + ": 'surfaceAreas' must be a list");
-        return out;
-    }
-    for (std::size_t i = 0; i < areas->size(); ++i) {
-        try {
-            out.push_back(ReadArea((*areas)[i]));
-        } catch (const std::exception& e) {
-            errors.push_back(source + ": map " + map + ": surface area " + std::to_string(i + 1) + ": " +
-                             e.what());
-        }
-    }
+    CollectDataErrors(errors, [&] {
+        DataFile file = DataFile::Parse(text, source);
+        auto areas = file.root().Object(map).Find("surfaceAreas");
+        if (!areas) return;
+        // A broken area is left out alone.
+        for (const DataValue& a : areas->Items())
+            CollectDataErrors(errors, [&] { out.push_back(ReadArea(a)); });
+    });
     return out;
 }
 
 std::vector<SurfaceAreaFigures> SurfaceAreasOf(const std::string& map, std::vector<std::string>& errors) {
-    std::ifstream in(MapsFile(), std::ios::binary);
-    if (!in) {
-        errors.push_back(MapsFile() + ": cannot be read");
+    auto text = ReadTextFile(MapsFile());
+    if (!text) {
+        errors.push_back(DataError(MapsFile(), "", "cannot be read").what());
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseSurfaceAreas(text.str(), MapsFile(), map, errors);
+    return ParseSurfaceAreas(*text, MapsFile(), map, errors);
 }
 
 GameObject* PlaceSurfaceAreas(const std::vector<SurfaceAreaFigures>& areas) {
@@ -142,14 +120,17 @@ std::string SurfaceMapFilePath(const std::string& map) {
     return ContentDir() + "/maps/surfacemaps/" + map + ".bytes";
 }
 
+SurfaceMapAsset ReadSurfaceMapAsset(const std::string& path) {
+    auto bytes = ReadTextFile(path);
+    if (!bytes) return nullptr;
+    return std::make_shared<const std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
+}
+
 void FitSurfaceMap(const MapFigures& f, UILabel* label) {
     GameObject* g = GameObject::Create("SurfaceMap");
     auto* map = g->AddComponent<SurfaceMap>();
-    std::ifstream in(SurfaceMapFilePath(f.name), std::ios::binary);
-    if (in)
-        map->surfaceMap = std::make_shared<const std::vector<std::uint8_t>>(
-            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    else
+    map->surfaceMap = ReadSurfaceMapAsset(SurfaceMapFilePath(f.name));
+    if (!map->surfaceMap)
         Debug::LogError(SurfaceMapFilePath(f.name) + ": cannot be read; the map has no surface map");
     auto* indicate = label->gameObject()->AddComponent<IndicateSurfaceMap>();
     indicate->outText = label;

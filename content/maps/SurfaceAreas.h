@@ -9,6 +9,7 @@
 
 #include "content/maps/MapData.h"
 #include "engine/core/GameObject.h"
+#include "game/terrain/SurfaceMap.h"
 #include "game/terrain/SurfaceMapNode.h"
 
 namespace engine {
@@ -44,6 +45,8 @@ bool BuildSurfaceMapFile(engine::GameObject* root, BuiltSurfaceMap& out, std::st
 
 // content/maps/surfacemaps/<map>.bytes
 std::string SurfaceMapFilePath(const std::string& map);
+// The bytes of a surface map file; null when it cannot be read.
+SurfaceMapAsset ReadSurfaceMapAsset(const std::string& path);
 
 // The map's SurfaceMap, fed the kept file, showing the ground kind on label (the HUD's "SurfaceType").
 void FitSurfaceMap(const MapFigures& figures, engine::UILabel* label);

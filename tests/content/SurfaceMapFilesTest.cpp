@@ -2,9 +2,6 @@
 // kind under the car, and the kinds agree with the ground the wheels feel.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "content/Content.h"
 #include "content/maps/MapData.h"
 #include "content/maps/SurfaceAreas.h"
@@ -23,8 +20,8 @@ namespace {
 using content::MapGround;
 
 std::vector<std::uint8_t> Kept(const std::string& map) {
-    std::ifstream in(content::SurfaceMapFilePath(map), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto kept = content::ReadSurfaceMapAsset(content::SurfaceMapFilePath(map));
+    return kept ? *kept : std::vector<std::uint8_t>{};
 }
 
 class SurfaceMapFilesTest : public testsupport::EngineTest {
@@ -64,9 +61,12 @@ TEST_F(SurfaceMapFilesTest, BrokenAreasAreNamed) {
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0].type, SurfaceType::SAND);
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0].rfind("maps.json: map M: surface area 1: 'surface' must name a ground kind", 0), 0u);
-    EXPECT_NE(errors[1].find("surface area 2: 'corners' must list at least three"), std::string::npos);
-    EXPECT_NE(errors[2].find("surface area 3: each corner must be [x, z]"), std::string::npos);
+    EXPECT_EQ(errors[0].rfind("maps.json: M.surfaceAreas[0].surface: expected TARMAC, RACETARMAC", 0), 0u)
+        << errors[0];
+    EXPECT_EQ(errors[1].rfind("maps.json: M.surfaceAreas[1].corners: expected a list of at least 3", 0), 0u)
+        << errors[1];
+    EXPECT_EQ(errors[2].rfind("maps.json: M.surfaceAreas[2].corners[1][1]: expected a number", 0), 0u)
+        << errors[2];
 
     // Corners that cross are refused when the file is built, naming the area.
     content::BuiltSurfaceMap built;
