@@ -98,7 +98,7 @@ function table(rows, first) {
 }
 // Horizontal bars, one per row, longest for the largest count.
 function barChart(rows, colour) {
-  const rowH = 22, labelW = 170, barW = 300;
+  const rowH = 22, labelW = 210, barW = 260;
   const max = Math.max(1, ...rows.map(r => r.count));
   const svg = el("svg", {width: labelW + barW + 60, height: rows.length * rowH + 4, class: "chart"});
   rows.forEach((r, i) => {
@@ -119,11 +119,11 @@ function dayChart(rows, colour) {
   svg.appendChild(el("line", {x1: pad, y1: h, x2: w - pad, y2: h, stroke: "#999"}));
   rows.forEach((r, i) => {
     const bh = Math.max(2, (h - 20) * r.count / max);
-    const x = pad + i * step + step * 0.15;
-    svg.appendChild(el("rect", {x: x, y: h - bh, width: step * 0.7, height: bh, fill: colour, "data-count": r.count}));
-    svg.appendChild(el("text", {x: x + step * 0.35, y: h - bh - 4, "text-anchor": "middle"}, String(r.count)));
+    const bw = Math.min(48, step * 0.7), mid = pad + (i + 0.5) * step;
+    svg.appendChild(el("rect", {x: mid - bw / 2, y: h - bh, width: bw, height: bh, fill: colour, "data-count": r.count}));
+    svg.appendChild(el("text", {x: mid, y: h - bh - 4, "text-anchor": "middle"}, String(r.count)));
     if (rows.length <= 14 || i % Math.ceil(rows.length / 14) === 0)
-      svg.appendChild(el("text", {x: x + step * 0.35, y: h + 16, "text-anchor": "middle"}, r.name.slice(5)));
+      svg.appendChild(el("text", {x: mid, y: h + 16, "text-anchor": "middle"}, r.name.slice(5)));
   });
   return svg;
 }
