@@ -34,8 +34,8 @@ struct UIWidgetSpec {
     float alpha = 1;
     // bar and slider
     std::string foreground, thumb;
-    float value = 0;
-    int steps = 0;
+    std::optional<float> value;
+    std::optional<int> steps;
     std::optional<UIProgressBar::FillDirection> direction;
     // grid and scroll
     Vector2 cell{200, 200};
@@ -104,8 +104,8 @@ void ReadFields(const DataValue& j, UIWidgetSpec& w) {
     w.alpha = j.Number("alpha", 0, 1, 1);
     w.foreground = j.Text("foreground", "");
     w.thumb = j.Text("thumb", "");
-    w.value = j.Number("value", 0, 1, 0);
-    w.steps = j.Integer("steps", 0, 1000, 0);
+    if (auto v = j.Find("value")) w.value = v->AsNumber(0, 1);
+    if (auto v = j.Find("steps")) w.steps = v->AsInteger(0, 1000);
     if (auto v = j.Find("direction")) w.direction = UIProgressBar::FillDirection(v->AsChoice(kDirections));
     if (auto v = j.Find("cell")) w.cell = Pair(*v, 1, kFar);
     w.perLine = j.Integer("perLine", 0, 1000, 0);
@@ -171,10 +171,13 @@ void CheckActions(const std::string& file, const UIWidgetSpec& w, const UIAction
     for (const UIWidgetSpec& c : w.children) CheckActions(file, c, actions);
 }
 
+// A path from a widget: "a/b" below it, "../a" beside it.
 Transform* Below(const std::string& file, const UIWidgetSpec& w, GameObject* from, const std::string& path,
                  const char* field) {
-    Transform* t = from->transform()->Find(path);
-    if (!t) Fault(file, w, std::string(field) + ": no widget \"" + path + "\" below it");
+    const bool beside = path.rfind("../", 0) == 0;
+    Transform* base = beside ? from->transform()->parent() : from->transform();
+    Transform* t = base ? base->Find(beside ? path.substr(3) : path) : nullptr;
+    if (!t) Fault(file, w, std::string(field) + ": no widget \"" + path + "\" there");
     return t;
 }
 
@@ -211,8 +214,11 @@ UISprite* PlainBox(GameObject* parent, const char* name, Vector2 size, Color col
     return s;
 }
 
+// Links between widgets (a bar's thumb, a forwarded slider) are made once the whole tree stands.
+using Links = std::vector<std::function<void()>>;
+
 GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObject* parent,
-                        const UIActions& actions, const std::string& name) {
+                        const UIActions& actions, const std::string& name, Links& links) {
     GameObject* g = nullptr;
     if (parent) {
         g = AddUIChild(parent, name.empty() ? w.name : name);
@@ -300,21 +306,26 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
     if (w.collider && !g->GetComponent<UICollider>()) g->AddComponent<UICollider>();
     if (w.dragScroll) g->AddComponent<UIDragScrollView>();
     if (w.dragObject) g->AddComponent<UIDragObject>();
-    for (const UIWidgetSpec& c : w.children) BuildWidget(file, c, g, actions, "");
+    for (const UIWidgetSpec& c : w.children) BuildWidget(file, c, g, actions, "", links);
     if (bar) {
-        if (!w.foreground.empty())
-            bar->foregroundWidget =
-                Below(file, w, g, w.foreground, "foreground")->gameObject()->GetComponent<UIWidget>();
-        if (!w.thumb.empty()) bar->thumb = Below(file, w, g, w.thumb, "thumb");
         if (w.direction) bar->fillDirection = *w.direction;
-        bar->numberOfSteps = w.steps;
-        bar->SetValue(w.value);
+        if (w.steps) bar->numberOfSteps = *w.steps;
+        // The bar made with its own parts starts empty.
+        const std::optional<float> value = w.kind == UIKind::Bar && w.size ? w.value.value_or(0) : w.value;
+        links.push_back([&file, &w, g, bar, value] {
+            if (!w.foreground.empty())
+                bar->foregroundWidget =
+                    Below(file, w, g, w.foreground, "foreground")->gameObject()->GetComponent<UIWidget>();
+            if (!w.thumb.empty()) bar->thumb = Below(file, w, g, w.thumb, "thumb");
+            if (value) bar->SetValue(*value);
+        });
     }
     if (!w.forwardTo.empty()) {
-        auto* slider =
-            Below(file, w, parent, w.forwardTo, "forwardTo")->gameObject()->GetComponent<UISlider>();
-        if (!slider) Fault(file, w, "forwardTo: \"" + w.forwardTo + "\" is not a slider");
-        g->AddComponent<UISliderForward>()->slider = slider;
+        auto* forward = g->AddComponent<UISliderForward>();
+        links.push_back([&file, &w, parent, forward] {
+            forward->slider =
+                Below(file, w, parent, w.forwardTo, "forwardTo")->gameObject()->GetComponent<UISlider>();
+        });
     }
     if (w.anchorSide) {
         auto* anchor = g->AddComponent<UIAnchor>();
@@ -325,36 +336,42 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
     return g;
 }
 
+// The spec a path leads to from a widget ("a/b" below it, "../a" beside it, among siblings), or null.
+const UIWidgetSpec* Follow(const UIWidgetSpec& from, const std::vector<UIWidgetSpec>& siblings,
+                           const std::string& path) {
+    const bool beside = path.rfind("../", 0) == 0;
+    const std::vector<UIWidgetSpec>* level = beside ? &siblings : &from.children;
+    const UIWidgetSpec* owner = beside ? nullptr : &from;
+    const std::string rest = beside ? path.substr(3) : path;
+    const UIWidgetSpec* at = nullptr;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = rest.find('/', start);
+        const std::string part =
+            rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        at = nullptr;
+        for (const UIWidgetSpec& c : *level)
+            if (c.name == part) at = &c;
+        // The parts a bar makes itself.
+        if (!at && owner && owner->kind == UIKind::Bar && owner->size && slash == std::string::npos &&
+            (part == "Background" || part == "Foreground"))
+            return owner;
+        if (!at || slash == std::string::npos) return at;
+        owner = at;
+        level = &at->children;
+        start = slash + 1;
+    }
+}
+
 // Checks what the building would find wrong (paths to parts, sliders to forward to) on the specs, so
 // that a layout that builds at all builds whole.
 void CheckParts(const std::string& file, const UIWidgetSpec& w, const std::vector<UIWidgetSpec>& siblings) {
-    auto below = [&](const UIWidgetSpec& from, const std::string& path) -> const UIWidgetSpec* {
-        const UIWidgetSpec* at = &from;
-        std::size_t start = 0;
-        while (at && start <= path.size()) {
-            const std::size_t slash = path.find('/', start);
-            const std::string part =
-                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            const UIWidgetSpec* next = nullptr;
-            for (const UIWidgetSpec& c : at->children)
-                if (c.name == part) next = &c;
-            if (!next && at == &from && from.kind == UIKind::Bar && from.size &&
-                (part == "Background" || part == "Foreground") && slash == std::string::npos)
-                return &from;  // the bar's own parts
-            at = next;
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-        return at;
-    };
-    if (!w.foreground.empty() && !below(w, w.foreground))
-        Fault(file, w, "foreground: no widget \"" + w.foreground + "\" below it");
-    if (!w.thumb.empty() && !below(w, w.thumb))
-        Fault(file, w, "thumb: no widget \"" + w.thumb + "\" below it");
+    if (!w.foreground.empty() && !Follow(w, siblings, w.foreground))
+        Fault(file, w, "foreground: no widget \"" + w.foreground + "\" there");
+    if (!w.thumb.empty() && !Follow(w, siblings, w.thumb))
+        Fault(file, w, "thumb: no widget \"" + w.thumb + "\" there");
     if (!w.forwardTo.empty()) {
-        UIWidgetSpec parent;
-        parent.children = siblings;
-        const UIWidgetSpec* target = below(parent, w.forwardTo);
+        const UIWidgetSpec* target = Follow(w, siblings, "../" + w.forwardTo);
         if (!target) Fault(file, w, "forwardTo: no widget \"" + w.forwardTo + "\" beside it");
         if (target->kind != UIKind::Slider)
             Fault(file, w, "forwardTo: \"" + w.forwardTo + "\" is not a slider");
@@ -404,7 +421,10 @@ UILayout UILayout::Read(const std::string& path) {
 std::vector<GameObject*> UILayout::Build(GameObject* parent, const UIActions& actions) const {
     for (const UIWidgetSpec& w : *widgets_) CheckActions(file_, w, actions);
     std::vector<GameObject*> built;
-    for (const UIWidgetSpec& w : *widgets_) built.push_back(BuildWidget(file_, w, parent, actions, ""));
+    Links links;
+    for (const UIWidgetSpec& w : *widgets_)
+        built.push_back(BuildWidget(file_, w, parent, actions, "", links));
+    for (auto& link : links) link();
     return built;
 }
 
@@ -413,7 +433,10 @@ GameObject* UILayout::BuildTemplate(const std::string& templateName, GameObject*
     auto it = templates_->find(templateName);
     if (it == templates_->end()) throw DataError(file_, "templates." + templateName, "no such template");
     CheckActions(file_, it->second, actions);
-    return BuildWidget(file_, it->second, parent, actions, name);
+    Links links;
+    GameObject* built = BuildWidget(file_, it->second, parent, actions, name, links);
+    for (auto& link : links) link();
+    return built;
 }
 
 GameObject* UIFind(GameObject* root, const std::string& path, const std::string& file) {

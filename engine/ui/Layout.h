@@ -32,10 +32,12 @@
 //     box     a sprite: 100 x 100, depth 0, white
 //     label   "text" or "key", fontSize 24, depth 10; its size follows the text unless given
 //     button  a box (240 x 64, depth 5, green) with a "Label" child showing "key" (fontSize 26, depth 6)
-//     bar     a 0 .. 1 bar; with a size it makes its "Background" and filled "Foreground" children;
-//             "value" (default 0), "thumb": path of the child that marks the value
-//     slider  a box the player drags: "foreground" and "thumb" paths below it, "steps", "direction"
-//             (LeftToRight | RightToLeft | BottomToTop | TopToBottom)
+//     bar     a 0 .. 1 bar; with a size it makes its "Background" and filled "Foreground" children
+//             and starts at "value" 0; "thumb": the widget that marks the value
+//     slider  a box the player drags (its own background): "foreground", "thumb", "steps", "value",
+//             "direction" (LeftToRight | RightToLeft | BottomToTop | TopToBottom)
+//   Paths to other widgets ("thumb", "foreground") lead below the widget ("Fill", "Track/Fill") or,
+//   starting "../", beside it ("../Thumb").
 //     texture a texture widget (100 x 100, white)
 //     grid    lays its children out: "cell" [width, height], "perLine", "arrangement" Horizontal | Vertical
 //     scroll  scrolls its children: "movement" Horizontal | Vertical | Unrestricted

@@ -106,7 +106,7 @@ TEST(UILayoutFile, AFaultNamesTheFileTheWidgetAndWhatIsWrong) {
         {"ActionOnABox", R"([{"name": "B", "kind": "box", "action": "Go"}])",
          "p.json: B: action: only a button runs an action"},
         {"MissingThumb", R"([{"name": "Bar", "kind": "bar", "size": [10, 10], "thumb": "Knob"}])",
-         "p.json: Bar: thumb: no widget \"Knob\" below it"},
+         "p.json: Bar: thumb: no widget \"Knob\" there"},
         {"ForwardToNoSlider",
          R"([{"name": "A", "kind": "box"}, {"name": "T", "kind": "box", "forwardTo": "A"}])",
          "p.json: T: forwardTo: \"A\" is not a slider"},
