@@ -1,6 +1,7 @@
 // The headless game: the real game loop on the simulated clock, as fast as the CPU allows, with a
 // transcript of scene changes and console lines and a JSON summary as the last line.
 #include "app/Headless.h"
+#include "app/GameScenario.h"
 #include "app/StoreArgs.h"
 
 #include <chrono>
@@ -88,7 +89,7 @@ int RunHeadless(const std::vector<std::string>& args) {
     std::optional<engine::Scenario> scenario;
     if (!o.scenario.empty()) {
         try {
-            scenario = engine::Scenario::Load(o.scenario);
+            scenario = LoadGameScenario(o.scenario);
         } catch (const engine::ScenarioError& e) {
             std::fprintf(stderr, "rutmark: %s\n", e.what());
             return 2;

@@ -1,9 +1,11 @@
 // rutmark --screenshot FILE: runs a scene on the simulated clock in a hidden window and writes the
-// last frame as a PNG. Needs a display (a desktop, or Xvfb).
+// last frame as a PNG. Needs a display (a desktop, or Xvfb). A scenario may play on the way; its
+// screenshot lines keep frames of their own, and a failed check makes the exit status 1.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
+#include "app/GameScenario.h"
 #include "app/Headless.h"
 #include "app/StoreArgs.h"
 #include "content/Content.h"
@@ -25,7 +27,7 @@ namespace {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "rutmark: %s\nusage: rutmark --screenshot FILE [--scene NAME] [--seconds S] [--size WxH] "
-                 "[--data-dir DIR] [--seed N]\n",
+                 "[--data-dir DIR] [--seed N] [--scenario FILE]\n",
                  why.c_str());
     return 2;
 }
@@ -33,8 +35,9 @@ int Usage(const std::string& why) {
 }  // namespace
 
 int RunScreenshot(const std::vector<std::string>& args) {
-    std::string file, scene, dataDir;
+    std::string file, scene, dataDir, scenarioFile;
     double seconds = 3;
+    bool secondsGiven = false;
     int width = 1280, height = 720;
     std::uint32_t seed = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -47,10 +50,13 @@ int RunScreenshot(const std::vector<std::string>& args) {
             scene = args[++i];
         } else if (a == "--data-dir" && hasValue) {
             dataDir = args[++i];
+        } else if (a == "--scenario" && hasValue) {
+            scenarioFile = args[++i];
         } else if (a == "--seconds" && hasValue) {
             char* end = nullptr;
             const std::string& v = args[++i];
             seconds = std::strtod(v.c_str(), &end);
+            secondsGiven = true;
             if (v.empty() || *end != '\0' || !(seconds >= 0) || seconds > 86400)
                 return Usage("--seconds needs a number of seconds");
         } else if (a == "--size" && hasValue) {
@@ -65,6 +71,16 @@ int RunScreenshot(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) return Usage("--screenshot needs a file");
+    std::optional<engine::Scenario> scenario;
+    if (!scenarioFile.empty()) {
+        try {
+            scenario = LoadGameScenario(scenarioFile);
+        } catch (const engine::ScenarioError& e) {
+            std::fprintf(stderr, "rutmark: %s\n", e.what());
+            return 2;
+        }
+        if (!secondsGiven) seconds = scenario->LastTime() + 0.05;
+    }
 
     std::string why;
     if (!engine::Window::DisplayAvailable(&why)) {
@@ -94,25 +110,35 @@ int RunScreenshot(const std::vector<std::string>& args) {
         engine::Engine e(eo);
         engine::GlRenderer renderer;
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
+        int sink = 0;
+        if (scenario) {
+            sink = engine::Debug::AddSink(
+                [&](engine::LogType, std::string_view line) { scenario->SeeLogLine(std::string(line)); });
+            scenario->SetScreenshotTaker([&](const std::string& shot, std::string& error) {
+                renderer.DrawFrame(width, height);
+                return WriteFramePng(renderer, shot, error);
+            });
+        }
         e.LoadSceneAsync(scene, true);
         // Only the last second is drawn: enough for flares to fade in and trails to form.
         bool drew = false;
         while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {
             window.PumpEvents(engine::InputSystem::Current());
+            if (scenario && !scenario->RunDue(e)) {
+                std::printf("%s\n", scenario->failure().c_str());
+                status = 1;
+                break;
+            }
             e.Frame();
             if (e.clock.time >= seconds - 1.0) {
                 renderer.DrawFrame(width, height);
                 drew = true;
             }
         }
+        if (sink) engine::Debug::RemoveSink(sink);
         if (!drew) renderer.DrawFrame(width, height);
-        auto picture = renderer.ReadFrame();
-        std::vector<std::uint8_t> png = picture ? picture->EncodeToPNG() : std::vector<std::uint8_t>{};
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        out.close();
-        if (png.empty() || !out) {
-            std::fprintf(stderr, "rutmark: cannot write %s\n", file.c_str());
+        if (std::string error; !WriteFramePng(renderer, file, error)) {
+            std::fprintf(stderr, "rutmark: %s\n", error.c_str());
             status = 1;
         } else {
             std::printf("screenshot %s: %dx%d, scene %s at %.2f s, %d draw calls\n", file.c_str(), width, height,

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "app/GameScenario.h"
 #include "app/Headless.h"
 #include "app/StoreArgs.h"
 #include "content/Content.h"
@@ -32,7 +34,8 @@ namespace {
 
 int Usage(const std::string& why) {
     std::fprintf(stderr,
-                 "rutmark: %s\nusage: rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH] [--bot]\n",
+                 "rutmark: %s\nusage: rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH] [--bot] "
+                 "[--scenario FILE]\n",
                  why.c_str());
     return 2;
 }
@@ -68,7 +71,7 @@ void EnterFirstMap(engine::Engine& e) {
 }  // namespace
 
 int RunWindow(const std::vector<std::string>& args) {
-    std::string scene, dataDir;
+    std::string scene, dataDir, scenarioFile;
     std::uint32_t seed = 0;
     int width = 1280, height = 720;
     bool bot = false;
@@ -81,6 +84,8 @@ int RunWindow(const std::vector<std::string>& args) {
             scene = args[++i];
         } else if (a == "--data-dir" && hasValue) {
             dataDir = args[++i];
+        } else if (a == "--scenario" && hasValue) {
+            scenarioFile = args[++i];
         } else if (a == "--seed" && hasValue) {
             seed = std::uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
         } else if (a == "--size" && hasValue) {
@@ -101,8 +106,19 @@ int RunWindow(const std::vector<std::string>& args) {
         if (!scene.empty()) headless.insert(headless.end(), {"--scene", scene});
         if (!dataDir.empty()) headless.insert(headless.end(), {"--data-dir", dataDir});
         if (seed) headless.insert(headless.end(), {"--seed", std::to_string(seed)});
-        headless.push_back("--bot");
+        // A scenario drives for itself; without one the bot does.
+        if (!scenarioFile.empty()) headless.insert(headless.end(), {"--scenario", scenarioFile});
+        if (bot || scenarioFile.empty()) headless.push_back("--bot");
         return RunHeadless(headless);
+    }
+    std::optional<engine::Scenario> scenario;
+    if (!scenarioFile.empty()) {
+        try {
+            scenario = LoadGameScenario(scenarioFile);
+        } catch (const engine::ScenarioError& e) {
+            std::fprintf(stderr, "rutmark: %s\n", e.what());
+            return 2;
+        }
     }
 
     if (!OpenGameData(dataDir)) return 2;
@@ -124,6 +140,13 @@ int RunWindow(const std::vector<std::string>& args) {
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
         if (sound.available()) engine::Debug::Log(sound.status());
         if (bot) DrivingBot::Spawn();
+        int sink = 0;
+        if (scenario) {
+            sink = engine::Debug::AddSink(
+                [&](engine::LogType, std::string_view line) { scenario->SeeLogLine(std::string(line)); });
+            scenario->SetScreenshotTaker(
+                [&](const std::string& shot, std::string& error) { return WriteFramePng(renderer, shot, error); });
+        }
         e.LoadSceneAsync(scene, true);
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
@@ -138,6 +161,11 @@ int RunWindow(const std::vector<std::string>& args) {
             if (int v = engine::QualitySettings::vSyncCount(); v != vsync) {
                 window.SetVSync(v);
                 vsync = v;
+            }
+            if (scenario && !scenario->RunDue(e)) {
+                std::printf("%s\n", scenario->failure().c_str());
+                status = 1;
+                break;
             }
             auto now = Clock::now();
             double dt = std::chrono::duration<double>(now - last).count();
@@ -159,6 +187,7 @@ int RunWindow(const std::vector<std::string>& args) {
                 std::this_thread::sleep_until(next);
             }
         }
+        if (sink) engine::Debug::RemoveSink(sink);
         double wall = std::chrono::duration<double>(Clock::now() - started).count();
         std::printf("rutmark: %lld frames in %.1f s (%.1f frames a second)\n", static_cast<long long>(e.clock.frameCount),
                     wall, wall > 0 ? double(e.clock.frameCount) / wall : 0.0);

@@ -1,5 +1,6 @@
 #include "engine/headless/Scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -16,11 +17,100 @@ namespace engine {
 
 namespace {
 
+bool ParseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
 // The text a label on the object shows, or nothing.
 std::optional<std::string> ShownText(GameObject* target) {
     for (auto* w : target->GetComponents<UIWidget>())
         if (auto t = w->shownText()) return t;
     return std::nullopt;
+}
+
+bool Shown(const UIWidget* w) {
+    return w->isVisible() && w->finalAlpha() > 0;
+}
+
+// Labels a player can read: on active objects, enabled, not faded out, with some text.
+std::vector<UILabel*> ShownLabels(Engine& e) {
+    std::vector<UILabel*> out;
+    for (UILabel* l : e.FindObjectsOfType<UILabel>())
+        if (Shown(l) && !l->text().empty()) out.push_back(l);
+    return out;
+}
+
+// Something a player could press: an enabled touch box and an enabled handler on a shown object.
+bool Pressable(GameObject* g) {
+    if (!g->activeInHierarchy()) return false;
+    auto* box = g->GetComponent<UICollider>();
+    if (!box || !box->enabled()) return false;
+    bool handler = false;
+    for (auto& c : g->Components())
+        if (dynamic_cast<UIEventHandler*>(c.get()) && c->enabled()) handler = true;
+    if (!handler) return false;
+    if (auto* w = g->GetComponent<UIWidget>()) return Shown(w);
+    for (UIWidget* w : g->GetComponentsInChildren<UIWidget>())
+        if (Shown(w)) return true;
+    return false;
+}
+
+struct ShownButton {
+    GameObject* object = nullptr;
+    std::vector<std::string> texts;  // what its own labels show (not those of buttons inside it)
+    int depth = 0;
+};
+
+void CollectTexts(GameObject* g, GameObject* button, std::vector<std::string>& out) {
+    if (g != button && Pressable(g)) return;
+    if (auto* l = g->GetComponent<UILabel>(); l && Shown(l) && !l->text().empty()) out.push_back(l->text());
+    for (std::size_t i = 0; i < g->transform()->childCount(); ++i) {
+        GameObject* child = g->transform()->GetChild(i)->gameObject();
+        if (child->activeInHierarchy()) CollectTexts(child, button, out);
+    }
+}
+
+std::vector<ShownButton> ShownButtons() {
+    std::vector<ShownButton> out;
+    for (UICollider* box : UICollider::enabledColliders()) {
+        GameObject* g = box->gameObject();
+        if (!Pressable(g)) continue;
+        ShownButton b{g, {}, UICamera::EventDepth(g)};
+        CollectTexts(g, g, b.texts);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+std::string PathOf(const GameObject* g) {
+    std::string path = g->name;
+    for (Transform* t = g->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+    return path;
+}
+
+// Whether a record's field holds what a scenario line says: numbers as numbers, strings as they are,
+// anything else as its JSON.
+bool FieldIs(const nlohmann::json& field, const std::string& value) {
+    if (field.is_number()) {
+        double want;
+        if (!ParseNumber(value, want)) return false;
+        if (field.is_number_float()) {
+            double have = field.get<double>();
+            return std::fabs(have - want) <= 1e-6 * std::max(1.0, std::fabs(have));
+        }
+        return field.is_number_unsigned() ? double(field.get<std::uint64_t>()) == want
+                                          : double(field.get<std::int64_t>()) == want;
+    }
+    if (field.is_string()) return field.get<std::string>() == value;
+    nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
+    return !parsed.is_discarded() && parsed == field;
 }
 
 }  // namespace
@@ -60,13 +150,6 @@ std::vector<std::string> Scenario::Tokenize(const std::string& line, bool& ok) {
 
 namespace {
 
-bool ParseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
-}
-
 // Returns an empty string when the command and its arguments are well formed, else why not.
 std::string Check(const std::vector<std::string>& a) {
     auto n = a.size();
@@ -92,6 +175,8 @@ std::string Check(const std::vector<std::string>& a) {
     }
     if (c == "axis") return n == 3 && (a[2] == "off" || num(2)) ? "" : "expected: axis <name> <value>|off";
     if (c == "tap" || c == "mark") return n == 2 ? "" : "expected: " + c + " <object path>";
+    if (c == "tap-text") return n == 2 ? "" : "expected: tap-text <text>";
+    if (c == "screenshot") return n == 2 && !a[1].empty() ? "" : "expected: screenshot <file>";
     if (c == "load") return n == 2 ? "" : "expected: load <scene>";
     if (c == "quit") return n == 1 ? "" : "expected: quit";
     if (c == "expect") {
@@ -101,6 +186,8 @@ std::string Check(const std::vector<std::string>& a) {
         if (w == "active" || w == "inactive" || w == "exists" || w == "missing")
             return n == 3 ? "" : "expected: expect " + w + " <object path>";
         if (w == "text") return n == 4 ? "" : "expected: expect text <object path> <text>";
+        if (w == "shown" || w == "not-shown") return n == 3 ? "" : "expected: expect " + w + " <text>";
+        if (w == "record") return n == 5 ? "" : "expected: expect record <key> <field> <value>";
         if (w == "moved") return n == 4 && num(3) ? "" : "expected: expect moved <object path> <metres>";
         if (w == "pref") {
             if (n != 5 || (a[2] != "int" && a[2] != "float" && a[2] != "string"))
@@ -191,6 +278,26 @@ bool Scenario::Run(Engine& e, const Step& s) {
         if (!g) return fail("no object at that path");
         if (!e.FindSystem<UISystem>()) return fail("no widget toolkit is running to tap with");
         if (!UICamera::Tap(g)) return fail("the object is not a widget that can be tapped");
+    } else if (c == "tap-text") {
+        if (!e.FindSystem<UISystem>()) return fail("no widget toolkit is running to tap with");
+        auto buttons = ShownButtons();
+        const ShownButton* best = nullptr;
+        for (const ShownButton& b : buttons)
+            if (std::find(b.texts.begin(), b.texts.end(), a[1]) != b.texts.end() && (!best || b.depth > best->depth))
+                best = &b;
+        if (!best) {
+            std::string seen;
+            for (const ShownButton& b : buttons)
+                for (const std::string& t : b.texts) seen += (seen.empty() ? "" : ", ") + Quoted(t);
+            return fail("no shown button shows it; shown buttons: " + (seen.empty() ? "none" : seen));
+        }
+        if (!UICamera::Tap(best->object)) return fail("the button " + PathOf(best->object) + " took no tap");
+    } else if (c == "screenshot") {
+        if (!screenshot_) {
+            Debug::Log("scenario: no screenshot " + a[1] + " (nothing is drawn in a headless run)");
+        } else if (std::string why; !screenshot_(a[1], why)) {
+            return fail(why);
+        }
     } else if (c == "load") {
         if (!e.LoadSceneAsync(a[1], true)) return fail("no scene of that name");
     } else if (c == "quit") {
@@ -222,6 +329,33 @@ bool Scenario::Run(Engine& e, const Step& s) {
             auto text = ShownText(g);
             if (!text) return fail("the object shows no text");
             if (*text != a[3]) return fail("the text is \"" + *text + "\"");
+        } else if (w == "shown" || w == "not-shown") {
+            if (!e.FindSystem<UISystem>()) return fail("no widget toolkit is running to read text with");
+            auto labels = ShownLabels(e);
+            const UILabel* showing = nullptr;
+            for (const UILabel* l : labels)
+                if (!showing && l->text().find(a[2]) != std::string::npos) showing = l;
+            if (w == "not-shown" && showing)
+                return fail(PathOf(showing->gameObject()) + " shows " + Quoted(showing->text()));
+            if (w == "shown" && !showing) {
+                std::string seen;
+                for (const UILabel* l : labels) seen += (seen.empty() ? "" : ", ") + Quoted(l->text());
+                return fail("no shown label contains it; shown: " + (seen.empty() ? "nothing" : seen));
+            }
+        } else if (w == "record") {
+            const std::string& key = a[2];
+            if (!readRecord_) return fail("nothing reads records in this run");
+            std::string stored = PlayerPrefs::HasKey(key) ? PlayerPrefs::GetString(key, "") : "";
+            if (stored.empty()) return fail("no record is stored under " + key);
+            nlohmann::json fields;
+            try {
+                fields = readRecord_(stored);
+            } catch (const std::exception& ex) {
+                return fail("the record cannot be read: " + std::string(ex.what()));
+            }
+            auto field = fields.find(a[3]);
+            if (field == fields.end()) return fail("the record has no field " + a[3] + ": " + fields.dump());
+            if (!FieldIs(*field, a[4])) return fail("it is " + field->dump());
         } else if (w == "moved") {
             GameObject* g = e.FindByPath(a[2]);
             if (!g) return fail("no object at that path");

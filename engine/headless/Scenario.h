@@ -11,11 +11,19 @@
 //   expect text <object path> <text>    expect log <text>    (a console line containing it so far)
 //   expect moved <object path> <metres> (at least that far from where it was marked)
 //   expect pref int|float|string <key> <value>
+// And by what a player sees, without object paths:
+//   tap-text <text>                     taps the topmost shown, enabled button whose label shows it
+//   expect shown|not-shown <text>       some shown label contains it (or none does)
+//   expect record <key> <field> <value> a field of the record stored under key (numbers as numbers)
+//   screenshot <file>                   the frame as a PNG, where something draws (else a note)
 // A line that cannot be read is an error naming the file and line; a failed check names its line.
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Vector3.h"
 
@@ -52,6 +60,14 @@ public:
 
     static std::vector<std::string> Tokenize(const std::string& line, bool& ok);
 
+    // Records are the game's: it lends the scenario the reading of a stored record's text into its
+    // fields (a JSON object), throwing std::exception with the reason for text it cannot read.
+    using RecordReader = std::function<nlohmann::json(const std::string& stored)>;
+    void SetRecordReader(RecordReader r) { readRecord_ = std::move(r); }
+    // Whoever draws the frames writes one to a PNG file; false (with why) when it cannot.
+    using ScreenshotTaker = std::function<bool(const std::string& file, std::string& why)>;
+    void SetScreenshotTaker(ScreenshotTaker t) { screenshot_ = std::move(t); }
+
 private:
     bool Run(Engine& e, const Step& s);
     std::string file_;
@@ -60,6 +76,8 @@ private:
     std::string failure_;
     std::vector<std::string> log_;
     std::map<std::string, Vector3> marks_;
+    RecordReader readRecord_;
+    ScreenshotTaker screenshot_;
 };
 
 }  // namespace engine

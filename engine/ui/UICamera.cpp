@@ -344,6 +344,10 @@ void UICamera::ProcessInput() {
 
 // ---------------------------------------------------------------- taps from code
 
+int UICamera::EventDepth(GameObject* g) {
+    return RaycastDepth(g);
+}
+
 bool UICamera::Tap(GameObject* target) {
     if (!target || !target->activeInHierarchy()) return false;
     auto* collider = target->GetComponent<UICollider>();

@@ -83,6 +83,9 @@ public:
     // A press and release with a click on the object, as a tap on it would give. False when the
     // object is inactive, hidden, or has nothing that takes events.
     static bool Tap(GameObject* target);
+    // The depth by which dispatch ranks the object's box: its widget's depth (else its deepest child
+    // widget's) plus 1000 for each depth step of the panel above it.
+    static int EventDepth(GameObject* g);
 
     // Event calls on an object's enabled handlers (used by dispatch, taps and forwarding widgets).
     static void SendPress(GameObject* g, bool pressed);

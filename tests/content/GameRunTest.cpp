@@ -68,4 +68,16 @@ TEST_F(GameRunTest, AScenarioDrivesToAMapThroughTheLoaderAndBack) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+TEST_F(GameRunTest, AScenarioChecksAStoredRecordByItsField) {
+    auto saved = testsupport::RunRutmark("save set CURLEVEL MyLevel '{\"CurrentLevel\":7,\"UpValue\":0.5}' --data-dir " +
+                                         dir.string());
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    Outcome ok = Run("--scene Main --scenario " + Scenario("0.5 expect record CURLEVEL CurrentLevel 7\n"
+                                                           "0.5 expect record CURLEVEL UpValue 0.5\n"));
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    Outcome bad = Run("--scene Main --scenario " + Scenario("0.5 expect record CURLEVEL CurrentLevel 8\n"));
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE(bad.out.find("(it is 7)"), std::string::npos) << bad.out;
+}
+
 }  // namespace

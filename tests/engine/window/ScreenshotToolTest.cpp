@@ -40,6 +40,25 @@ protected:
     std::string Data() const { return " --data-dir " + dir.Path().string(); }
 };
 
+TEST_F(ScreenshotToolTest, AScenarioKeepsFramesOnTheWayAndItsFailedCheckIsExitOne) {
+    REQUIRE_VIRTUAL_DISPLAY();
+    std::string early = dir.File("early.png"), last = dir.File("last.png");
+    std::ofstream(dir.File("shots.txt")) << "0.5 screenshot " << early << "\n1 expect shown sandbox\n";
+    Outcome r = RunRutmark("--screenshot " + last + " --scene Sandbox --size 160x90 --scenario " + dir.File("shots.txt") +
+                        Data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto pic = ReadPng(early);
+    ASSERT_TRUE(pic) << r.out;
+    EXPECT_EQ(pic->width(), 160);
+    EXPECT_GT(Variety(*pic), 10u);
+    EXPECT_TRUE(ReadPng(last));  // the run ends after the scenario's last line, with its own picture
+    std::ofstream(dir.File("fails.txt")) << "0.2 expect shown \"no such words\"\n";
+    Outcome bad = RunRutmark("--screenshot " + last + " --scene Sandbox --size 32x32 --scenario " + dir.File("fails.txt") +
+                          Data());
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE(bad.out.find("fails.txt:1: check failed"), std::string::npos) << bad.out;
+}
+
 TEST_F(ScreenshotToolTest, WritesTheLastFrameOfTheScene) {
     REQUIRE_VIRTUAL_DISPLAY();
     std::string file = dir.File("sandbox.png");

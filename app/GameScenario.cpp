@@ -1,0 +1,33 @@
+#include "app/GameScenario.h"
+
+#include <fstream>
+
+#include "engine/render/gl/GlRenderer.h"
+#include "game/data/RecordCodec.h"
+
+namespace app {
+
+engine::Scenario LoadGameScenario(const std::string& path) {
+    engine::Scenario sc = engine::Scenario::Load(path);
+    sc.SetRecordReader([](const std::string& stored) {
+        auto record = RecordCodec::Decode(RecordCodec::FromBase64(stored));
+        if (!record) throw RecordCodec::RecordError("the stream holds no save record");
+        return nlohmann::json::parse(RecordCodec::ToJson(*record));
+    });
+    return sc;
+}
+
+bool WriteFramePng(engine::GlRenderer& renderer, const std::string& file, std::string& why) {
+    auto picture = renderer.ReadFrame();
+    std::vector<std::uint8_t> png = picture ? picture->EncodeToPNG() : std::vector<std::uint8_t>{};
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    out.close();
+    if (png.empty() || !out) {
+        why = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app
