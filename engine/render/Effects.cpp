@@ -6,8 +6,16 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
+
+void ParticleSystem::OnEnable() { DrawList<ParticleSystem>::Join(this); }
+void ParticleSystem::OnDisable() { DrawList<ParticleSystem>::Leave(this); }
+void Projector::OnEnable() { DrawList<Projector>::Join(this); }
+void Projector::OnDisable() { DrawList<Projector>::Leave(this); }
+void LensFlare::OnEnable() { DrawList<LensFlare>::Join(this); }
+void LensFlare::OnDisable() { DrawList<LensFlare>::Leave(this); }
 
 template <class F>
 void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& fn) {

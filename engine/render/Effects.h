@@ -1,5 +1,6 @@
 #pragma once
-// Particle systems, projectors and lens flares as scene data.
+// Particle systems, projectors and lens flares as scene data. Each is on its DrawList while enabled and
+// active (see DrawList.h).
 //
 // A particle system simulates on the CPU in its Update: particles are born at the object with the
 // start values, move with their velocity and die after their lifetime. Emit works whether or not the
@@ -65,6 +66,8 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     template <class F>
@@ -87,6 +90,9 @@ public:
     float orthographicSize = 10;
     int ignoreLayers = 0;
     MaterialPtr material;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // The glow of a lamp or a lightning flash.
@@ -97,6 +103,9 @@ public:
     // How fast the flare fades in and out when it appears and disappears.
     float fadeSpeed = 3;
     std::string flare;  // which flare picture
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

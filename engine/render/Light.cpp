@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/render/DrawList.h"
+
 namespace engine {
+
+void Light::OnEnable() { DrawList<Light>::Join(this); }
+void Light::OnDisable() { DrawList<Light>::Leave(this); }
 
 namespace {
 struct Quality {

@@ -18,6 +18,10 @@ public:
     LightShadows shadows = LightShadows::None;
     float shadowStrength = 1;
     int cullingMask = -1;
+
+    // On its DrawList while enabled and active (see DrawList.h).
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 enum class ShadowQuality { Disable, HardOnly, All };

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/DrawList.h"
 
 namespace engine {
 
@@ -70,6 +71,12 @@ Bounds MeshRenderer::bounds() const {
     if (!f || !f->sharedMesh()) return Renderer::bounds();
     return WorldBounds(transform(), f->sharedMesh()->bounds());
 }
+
+void MeshRenderer::OnEnable() { DrawList<MeshRenderer>::Join(this); }
+void MeshRenderer::OnDisable() { DrawList<MeshRenderer>::Leave(this); }
+
+void LineRenderer::OnEnable() { DrawList<LineRenderer>::Join(this); }
+void LineRenderer::OnDisable() { DrawList<LineRenderer>::Leave(this); }
 
 void LineRenderer::SetPositionCount(int n) { points_.resize(std::size_t(n < 0 ? 0 : n)); }
 

@@ -60,9 +60,12 @@ private:
     bool own_ = false;
 };
 
+// Drawables are on their DrawList while enabled and active (see DrawList.h).
 class MeshRenderer : public Renderer {
 public:
     Bounds bounds() const override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // A polyline drawn as a ribbon between its points (a winch cable).
@@ -80,6 +83,8 @@ public:
     void SetPositions(std::vector<Vector3> points) { points_ = std::move(points); }
     const std::vector<Vector3>& positions() const { return points_; }
     Bounds bounds() const override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::vector<Vector3> points_;

@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UICamera.h"
 
@@ -90,6 +91,9 @@ UIRoot* UIRoot::First() {
 }
 
 // ---------------------------------------------------------------- widget
+
+void UIWidget::OnEnable() { DrawList<UIWidget>::Join(this); }
+void UIWidget::OnDisable() { DrawList<UIWidget>::Leave(this); }
 
 void UIWidget::SetDimensions(int w, int h) {
     width_ = std::max(0, w);

@@ -92,6 +92,10 @@ public:
     // What a scenario reads as this widget's text; labels answer.
     virtual std::optional<std::string> shownText() const { return std::nullopt; }
 
+    // On the renderer's DrawList while enabled and active (see engine/render/DrawList.h).
+    void OnEnable() override;
+    void OnDisable() override;
+
 protected:
     int width_ = 100, height_ = 100;
 };

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -344,35 +345,24 @@ struct GlRenderer::Impl {
 
     // ------------------------------------------------------------ gathering
 
-    void Collect(GameObject* g) {
-        int layer = g->layer;
-        for (const auto& up : g->Components()) {
-            Component* c = up.get();
-            if (!c->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-                CollectMesh(*mr, layer);
-            } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
-                if (lr->positionCount() >= 2) scene.lines.push_back({lr, &Params(lr->sharedMaterial()), layer});
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                if (ps->particleCount() > 0) scene.particles.push_back({ps, &Params(ps->material), layer});
-            } else if (auto* l = dynamic_cast<Light*>(c)) {
-                Transform* t = l->transform();
-                scene.lights.push_back({l, t->position(), t->forward(), layer});
-            } else if (auto* f = dynamic_cast<LensFlare*>(c)) {
-                scene.flares.push_back({f, f->transform()->position(), layer});
-            } else if (auto* w = dynamic_cast<UIWidget*>(c)) {
-                scene.widgets.push_back({w, layer});
-            } else if (auto* pr = dynamic_cast<Projector*>(c)) {
-                if (pr->material) scene.projectors.push_back({pr, layer});
-            } else if (auto* t = dynamic_cast<Terrain*>(c)) {
-                if (t->terrainData()) scene.terrains.push_back({t, layer});
-            }
+    // What is on, from the draw lists.
+    void Gather() {
+        for (MeshRenderer* mr : DrawList<MeshRenderer>::members()) CollectMesh(*mr, mr->gameObject()->layer);
+        for (LineRenderer* lr : DrawList<LineRenderer>::members())
+            if (lr->positionCount() >= 2) scene.lines.push_back({lr, &Params(lr->sharedMaterial()), lr->gameObject()->layer});
+        for (ParticleSystem* ps : DrawList<ParticleSystem>::members())
+            if (ps->particleCount() > 0) scene.particles.push_back({ps, &Params(ps->material), ps->gameObject()->layer});
+        for (Light* l : DrawList<Light>::members()) {
+            Transform* t = l->transform();
+            scene.lights.push_back({l, t->position(), t->forward(), l->gameObject()->layer});
         }
-        Transform* t = g->transform();
-        for (std::size_t i = 0; i < t->childCount(); ++i) {
-            GameObject* child = t->GetChild(i)->gameObject();
-            if (child->activeSelf()) Collect(child);
-        }
+        for (LensFlare* f : DrawList<LensFlare>::members())
+            scene.flares.push_back({f, f->transform()->position(), f->gameObject()->layer});
+        for (UIWidget* w : DrawList<UIWidget>::members()) scene.widgets.push_back({w, w->gameObject()->layer});
+        for (Projector* pr : DrawList<Projector>::members())
+            if (pr->material) scene.projectors.push_back({pr, pr->gameObject()->layer});
+        for (Terrain* t : Terrain::activeTerrains())
+            if (t->terrainData()) scene.terrains.push_back({t, t->gameObject()->layer});
     }
 
     void CollectMesh(MeshRenderer& mr, int layer) {
@@ -425,10 +415,7 @@ struct GlRenderer::Impl {
         frame.Ensure(width, height, "frame");
         scene.Clear();
         Engine* e = Engine::TryCurrent();
-        if (e)
-            for (Scene* s : e->LoadedScenes())
-                for (GameObject* root : s->GetRootGameObjects())
-                    if (root->activeSelf()) Collect(root);
+        if (e) Gather();
         sun = FindSun();
 
         std::vector<Camera*> cams = e ? Camera::allCameras() : std::vector<Camera*>{};

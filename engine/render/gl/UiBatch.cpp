@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -66,15 +68,61 @@ void Quad(UiGeometry& out, const Matrix4x4& m, float x0, float y0, float x1, flo
 
 }  // namespace
 
+// Where a widget stands in the hierarchy, for ties of depth: its scene among the loaded ones, its root
+// among the scene's roots, the sibling index of each object down to its own, then -1 (an object's own
+// widgets come before its children's) and its place on that object. Roots are looked up once per call
+// (finding one walks its scene).
+class HierarchyPaths {
+public:
+    std::vector<int> Of(const UIWidget* w) {
+        std::vector<int> path;
+        const GameObject* g = w->gameObject();
+        const Transform* t = g->transform();
+        for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
+        path.push_back(RootIndex(t->gameObject()));
+        path.push_back(SceneIndex(t->gameObject()->scene()));
+        std::reverse(path.begin(), path.end());
+        const auto& comps = g->Components();
+        path.push_back(-1);
+        path.push_back(int(std::find_if(comps.begin(), comps.end(), [w](const auto& c) { return c.get() == w; }) -
+                           comps.begin()));
+        return path;
+    }
+
+private:
+    int RootIndex(const GameObject* root) {
+        auto it = roots_.find(root);
+        if (it == roots_.end()) it = roots_.emplace(root, root->transform()->GetSiblingIndex()).first;
+        return it->second;
+    }
+    int SceneIndex(const Scene* s) {
+        if (!scenesRead_) {
+            if (Engine* e = Engine::TryCurrent()) scenes_ = e->LoadedScenes();
+            scenesRead_ = true;
+        }
+        return int(std::find(scenes_.begin(), scenes_.end(), s) - scenes_.begin());
+    }
+    std::unordered_map<const GameObject*, int> roots_;
+    std::vector<Scene*> scenes_;
+    bool scenesRead_ = false;
+};
+
 void UiBuilder::SortForDrawing(std::vector<UIWidget*>& widgets) {
-    std::vector<std::pair<int, UIWidget*>> keyed;
+    struct Keyed {
+        int panel, depth;
+        std::vector<int> path;
+        UIWidget* widget;
+    };
+    HierarchyPaths paths;
+    std::vector<Keyed> keyed;
     keyed.reserve(widgets.size());
-    for (UIWidget* w : widgets) keyed.emplace_back(PanelDepth(w), w);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second->depth < b.second->depth;
+    for (UIWidget* w : widgets) keyed.push_back({PanelDepth(w), w->depth, paths.Of(w), w});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.panel != b.panel) return a.panel < b.panel;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.path < b.path;
     });
-    for (std::size_t i = 0; i < widgets.size(); ++i) widgets[i] = keyed[i].second;
+    for (std::size_t i = 0; i < widgets.size(); ++i) widgets[i] = keyed[i].widget;
 }
 
 void UiBuilder::Begin(UiGeometry& out, UiDrawBatch::Kind kind, const std::shared_ptr<Texture>& tex) {

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
@@ -58,6 +59,44 @@ TEST_F(RenderTest, OrthographicCameraAndViewports) {
     auto all = Camera::allCameras();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], early);
+}
+
+TEST_F(RenderTest, DrawablesAreListedWhileEnabledAndActive) {
+    auto listed = [](auto* d) {
+        const auto& all = DrawList<std::remove_pointer_t<decltype(d)>>::members();
+        return std::count(all.begin(), all.end(), d);
+    };
+    GameObject* car = GameObject::Create("Car");
+    GameObject* body = GameObject::Create("Body");
+    body->transform()->SetParent(car->transform());
+    auto* mesh = body->AddComponent<MeshRenderer>();
+    auto* lamp = body->AddComponent<Light>();
+    auto* dust = car->AddComponent<ParticleSystem>();
+    EXPECT_EQ(listed(mesh), 1);
+    EXPECT_EQ(listed(lamp), 1);
+    EXPECT_EQ(listed(dust), 1);
+
+    mesh->SetEnabled(false);
+    EXPECT_EQ(listed(mesh), 0);
+    EXPECT_EQ(listed(lamp), 1);
+    mesh->SetEnabled(true);
+    car->SetActive(false);  // the whole tree goes off
+    EXPECT_EQ(listed(mesh) + listed(lamp) + listed(dust), 0);
+    car->SetActive(true);
+    EXPECT_EQ(listed(mesh) + listed(lamp) + listed(dust), 3);
+
+    // The order they came on in; one leaving keeps the others' order.
+    auto* second = GameObject::Create("Second")->AddComponent<MeshRenderer>();
+    auto* third = GameObject::Create("Third")->AddComponent<MeshRenderer>();
+    second->SetEnabled(false);
+    second->SetEnabled(true);
+    std::vector<MeshRenderer*> meshes = DrawList<MeshRenderer>::members();
+    EXPECT_EQ(meshes, (std::vector<MeshRenderer*>{mesh, third, second}));
+
+    Destroy(car);
+    Frames(1);
+    EXPECT_EQ(DrawList<MeshRenderer>::members(), (std::vector<MeshRenderer*>{third, second}));
+    EXPECT_TRUE(DrawList<Light>::members().empty());
 }
 
 TEST_F(RenderTest, RenderersShareMaterialsUntilTheyAskForTheirOwn) {

@@ -140,6 +140,38 @@ TEST_F(GlRendererTest, DrawsMeshesAndWidgetsWhereTheyAre) {
     EXPECT_EQ(renderer->stats().glyphs, 7);
 }
 
+TEST_F(GlRendererTest, WhatIsSwitchedOffIsNotDrawn) {
+    auto* box = Box({0, 0, 0}, {1, 1, 1}, Mat("Unlit/Color", MaterialKind::Unlit, Color::red()));
+    auto* renderer = box->GetComponent<MeshRenderer>();
+    auto* ui = CreateUIRoot();
+    auto* corner = AddUIChild(ui, "Corner");
+    corner->transform()->SetLocalPosition({-640, 360, 0});
+    auto* sprite = corner->AddComponent<UISprite>();
+    sprite->pivot = UIPivot::TopLeft;
+    sprite->SetDimensions(160, 160);
+    sprite->color = Color::green();
+    auto shows = [&] {
+        auto pic = Draw();
+        return std::pair<bool, bool>(Near(At(*pic, 0.5f, 0.5f), 255, 0, 0), Near(At(*pic, 0.02f, 0.97f), 0, 255, 0));
+    };
+    EXPECT_EQ(shows(), std::pair(true, true));
+    renderer->SetEnabled(false);
+    sprite->SetEnabled(false);
+    EXPECT_EQ(shows(), std::pair(false, false));
+    renderer->SetEnabled(true);
+    sprite->SetEnabled(true);
+    EXPECT_EQ(shows(), std::pair(true, true));
+    box->SetActive(false);
+    ui->SetActive(false);
+    EXPECT_EQ(shows(), std::pair(false, false));
+    box->SetActive(true);
+    ui->SetActive(true);
+    EXPECT_EQ(shows(), std::pair(true, true));
+    Destroy(box);
+    Destroy(corner);
+    EXPECT_EQ(shows(), std::pair(false, false));
+}
+
 TEST_F(GlRendererTest, ShadowsFollowTheQualitySettings) {
     cam->transform()->SetPosition({0, 10, 0});
     cam->transform()->SetEulerAngles({90, 0, 0});  // straight down, +z up the picture

@@ -49,6 +49,17 @@ TEST_F(UiBatchTest, PanelsThenWidgetDepthDecideTheOrder) {
     std::vector<UIWidget*> order{a, b, c, d};
     UiBuilder::SortForDrawing(order);
     EXPECT_EQ(order, (std::vector<UIWidget*>{c, a, b, d}));  // ties keep the hierarchy order
+    // Whatever order they come in (widgets come on in any order), and an object's own widget before
+    // its children's.
+    std::vector<UIWidget*> shuffled{d, c, b, a};
+    UiBuilder::SortForDrawing(shuffled);
+    EXPECT_EQ(shuffled, (std::vector<UIWidget*>{c, a, b, d}));
+    auto* outer = Widget<UISprite>("outer", 7);
+    auto* inner = Widget<UISprite>("inner", 7, outer->gameObject());
+    auto* beside = Widget<UISprite>("beside", 7);
+    std::vector<UIWidget*> family{beside, inner, outer};
+    UiBuilder::SortForDrawing(family);
+    EXPECT_EQ(family, (std::vector<UIWidget*>{outer, inner, beside}));
 }
 
 TEST_F(UiBatchTest, SpriteShapes) {
