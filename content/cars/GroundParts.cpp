@@ -22,6 +22,7 @@
 #include "game/terrain/DirtyMaterials.h"
 #include "game/terrain/GroundDetected.h"
 #include "game/terrain/MudParticleSystem.h"
+#include "game/terrain/SkidmarksManager.h"
 #include "game/vehicle/CarBuilder.h"
 #include "game/vehicle/PressureSystem.h"
 #include "game/vehicle/WheelBlur.h"
@@ -339,6 +340,9 @@ void FitGroundParts(GameObject* root, const CarFigures& f) {
         return GroundDetected::Instance ? GroundDetected::Instance->GetGroundIndexData(w) : -1;
     };
     skids->defaultMaterial = Mat("SkidMarks", "SkidMarks", Color(0.1f, 0.1f, 0.1f, 0.8f), 0, 0, MaterialKind::Track);
+    // Every wheel on the ground lays a track in the colour of the surface under it.
+    auto* tracks = root->AddComponent<SkidmarksManager>();
+    for (WheelController* w : wheels) tracks->Wheels.emplace_back(w);
 
     Splash(root, f, look, g.splash, true);
     Splash(root, f, look, g.splash, false);

@@ -5,6 +5,7 @@
 #include "content/maps/MapData.h"
 #include "content/maps/MapSurfaces.h"
 #include "content/maps/MapTerrain.h"
+#include "content/maps/MapTracks.h"
 #include "content/maps/SurfaceAreas.h"
 #include "content/scenes/ChaseView.h"
 #include "content/scenes/SceneParts.h"
@@ -62,6 +63,7 @@ void BuildMap(const MapFigures& f) {
     parts::Atmosphere(true);
     BuiltGround built = BuildGround(f);
     FitMapGround(f, built);
+    FitTracks();
     parts::SceneServices();
     parts::CarSpawner(f.gameType, spawn, f.spawnHeading);
     Vector3 signAt = spawn + heading * Vector3{6, 0, 14};

@@ -56,7 +56,8 @@ int SkidmarkGenerator::AddSection(const Vector3& point, const Vector3& normal, c
     s.normal = normal;
     s.left = centre - across * (0.5f * width);
     s.right = centre + across * (0.5f * width);
-    s.colour = Color32(0, 0, 0, static_cast<std::uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255));
+    // White: the surface material gives the colour, the slide only the opacity.
+    s.colour = Color32(255, 255, 255, static_cast<std::uint8_t>(std::clamp(opacity, 0.0f, 1.0f) * 255));
     s.slot = slot;
     s.last = last;
     int index = next_;

@@ -1,7 +1,7 @@
 #pragma once
 // The vehicle package's skid marks: where a wheel of the car on the same object slides (its smoothed
-// forward or side slip past the vehicle's thresholds), a dark band of the tyre's width is laid on the
-// ground, darker the harder it slides. All marks of a car live in one world-space mesh with one sub-mesh
+// forward or side slip past the vehicle's thresholds), a band of the tyre's width in its material's colour
+// is laid on the ground, more opaque the harder it slides. All marks of a car live in one world-space mesh with one sub-mesh
 // per material, up to maxMarks sections reused as a ring.
 //
 // Hooks for the game:
