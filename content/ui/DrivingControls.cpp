@@ -1,11 +1,11 @@
 #include "content/ui/DrivingControls.h"
 
 #include <map>
-#include <stdexcept>
+#include <memory>
 #include <vector>
 
 #include "content/Content.h"
-#include "content/ui/UIBuild.h"
+#include "content/ui/Layouts.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -32,290 +32,188 @@ namespace {
 
 using namespace engine;
 
-struct Place {
-    std::string key;
-    UIAnchor::Side side = UIAnchor::Side::BottomLeft;
-    Vector2 offset;
-    int width = 0, height = 0;
-};
+constexpr const char* kHudFile = "driving_hud.json";
+constexpr const char* kSetupFile = "control_setup.json";
 
 // The figures of ui/driving_controls.json; the file gives every one of them.
-struct Layout {
+struct Figures {
     float gyroIntensity = 0;
     float arrowSmoothing = 0;
     float leverDegrees = 0;
     Color32 pressColor;
-    std::map<std::string, Place> controls;
-    // Why the file could not be read; empty when it was.
-    std::string error;
+    // The player's layout key of each control.
+    std::map<std::string, std::string> keys;
 };
 
 const std::vector<std::string> kControlNames{"SteeringWheel", "Arrows", "HandBrake", "Brake", "Gas", "Slide"};
 
-const std::vector<std::string> kSides{"BottomLeft", "Left",        "TopLeft", "Top",   "TopRight",
-                                      "Right",      "BottomRight", "Bottom",  "Center"};
-
-Place ReadPlace(const engine::DataValue& j) {
-    Place p;
-    p.key = j.Text("key");
-    p.side = UIAnchor::Side(j.Choice("side", kSides));
-    auto offset = j.Get("offset").AsNumbers(2, -4000, 4000);
-    p.offset = {offset[0], offset[1]};
-    auto size = j.Get("size").AsNumbers(2, 1, 2000);
-    p.width = int(size[0]);
-    p.height = int(size[1]);
-    return p;
+// Read for every build, so that a broken file keeps the scene that needs it from opening.
+Figures ReadFigures() {
+    const engine::DataFile file = engine::DataFile::Read(ContentDir() + "/ui/driving_controls.json");
+    const engine::DataValue j = file.root();
+    Figures f;
+    f.gyroIntensity = j.Number("gyroIntensity", 0, 100);
+    f.arrowSmoothing = j.Number("arrowSmoothing", 0, 1);
+    f.leverDegrees = j.Number("handBrakeLeverDegrees", -180, 180);
+    f.pressColor = j.Get("pressColor").AsColor32();
+    const engine::DataValue keys = j.Object("keys");
+    for (const std::string& name : kControlNames) f.keys[name] = keys.Text(name);
+    return f;
 }
 
-const Layout& TheLayout() {
-    static const Layout layout = [] {
-        Layout l;
-        try {
-            const engine::DataFile file = engine::DataFile::Read(ContentDir() + "/ui/driving_controls.json");
-            const engine::DataValue j = file.root();
-            l.gyroIntensity = j.Number("gyroIntensity", 0, 100);
-            l.arrowSmoothing = j.Number("arrowSmoothing", 0, 1);
-            l.leverDegrees = j.Number("handBrakeLeverDegrees", -180, 180);
-            l.pressColor = j.Get("pressColor").AsColor32();
-            const engine::DataValue controls = j.Object("controls");
-            for (const std::string& name : kControlNames) l.controls[name] = ReadPlace(controls.Object(name));
-        } catch (const engine::DataError& e) {
-            l.error = e.what();
-        }
-        return l;
-    }();
-    return layout;
-}
-
-const Color kControlFace{0.22f, 0.22f, 0.24f, 0.75f};
-const Color kControlMark{0.85f, 0.85f, 0.85f, 0.9f};
-
-GameObject* Anchored(GameObject* parent, const std::string& name) {
-    const Place& p = TheLayout().controls.at(name);
-    GameObject* g = AddUIChild(parent, name);
-    auto* anchor = g->AddComponent<UIAnchor>();
-    anchor->side = p.side;
-    anchor->pixelOffset = p.offset;
+// A driving control: the player's layout moves it from where its anchor puts it.
+GameObject* DrivingControl(GameObject* controls, const std::string& name, const Figures& f) {
+    GameObject* g = UIFind(controls, name, kHudFile);
+    g->AddComponent<ReadCustomControl>()->Key = f.keys.at(name);
     return g;
 }
 
-UISprite* Face(GameObject* g, int w, int h, const Color& c, int depth) {
-    auto* s = g->AddComponent<UISprite>();
-    s->SetDimensions(w, h);
-    s->color = c;
-    s->depth = depth;
-    return s;
+template <class T>
+T* Pressable(GameObject* g, UISprite* face, const Figures& f) {
+    auto* b = g->AddComponent<T>();
+    b->pressObj = face;
+    b->pressColor = f.pressColor;
+    return b;
 }
 
-// A driving control where the anchor or the player's layout puts it.
-GameObject* DrivingControl(GameObject* parent, const std::string& name) {
-    GameObject* g = Anchored(parent, name);
-    g->AddComponent<ReadCustomControl>()->Key = TheLayout().controls.at(name).key;
-    return g;
-}
-
-PedalButton* Pedal(GameObject* parent, const std::string& name) {
-    const Place& p = TheLayout().controls.at(name);
-    GameObject* g = DrivingControl(parent, name);
-    UISprite* face = Face(g, p.width, p.height, kControlFace, 12);
-    g->AddComponent<UICollider>();
-    auto* pedal = g->AddComponent<PedalButton>();
-    pedal->pressObj = face;
-    pedal->pressColor = TheLayout().pressColor;
-    return pedal;
-}
-
-SteeringWheel_V1* Wheel(GameObject* parent) {
-    const Place& p = TheLayout().controls.at("SteeringWheel");
-    GameObject* g = DrivingControl(parent, "SteeringWheel");
-    g->tag = "steeringwheel";
-    auto* box = g->AddComponent<UICollider>();
-    box->autoSize = false;
-    box->size = {float(p.width), float(p.height), 0};
-    GameObject* image = AddUIChild(g, "Image");
-    Face(image, p.width, p.height, kControlFace, 12);
-    // A spoke, so the turn shows.
-    Face(AddUIChild(image, "Spoke"), 24, p.height / 2, kControlMark, 13)
-        ->transform()
-        ->SetLocalPosition({0, float(p.height) / 4, 0});
-    GameObject* handle = AddUIChild(g, "Handle");
+SteeringWheel_V1* Wheel(GameObject* controls, const Figures& f) {
+    GameObject* g = DrivingControl(controls, "SteeringWheel", f);
     auto* wheel = g->AddComponent<SteeringWheel_V1>();
-    wheel->direksiyon = handle;
-    wheel->direksiyonTexture = image;
+    wheel->direksiyon = UIFind(g, "Handle", kHudFile);
+    wheel->direksiyonTexture = UIFind(g, "Image", kHudFile);
     return wheel;
 }
 
-ArrowGroup* Arrows(GameObject* parent) {
-    const Place& p = TheLayout().controls.at("Arrows");
-    GameObject* g = DrivingControl(parent, "Arrows");
+ArrowGroup* Arrows(GameObject* controls, const Figures& f) {
+    GameObject* g = DrivingControl(controls, "Arrows", f);
     auto* group = g->AddComponent<ArrowGroup>();
-    group->PresedSmooth = TheLayout().arrowSmoothing;
-    int w = p.width * 2 / 5;
+    group->PresedSmooth = f.arrowSmoothing;
     for (const char* side : {"Left", "Right"}) {
-        GameObject* b = AddUIChild(g, side);
-        float x = (std::string(side) == "Left" ? -1.0f : 1.0f) * float(p.width - w) / 2;
-        b->transform()->SetLocalPosition({x, 0, 0});
-        UISprite* face = Face(b, w, p.height, kControlFace, 12);
-        b->AddComponent<UICollider>();
-        auto* arrow = b->AddComponent<ArrowButton>();
-        arrow->pressObj = face;
-        arrow->pressColor = TheLayout().pressColor;
-        (std::string(side) == "Left" ? group->Left : group->Right) = arrow;
+        auto* face = UIFind<UISprite>(g, side, kHudFile);
+        (std::string(side) == "Left" ? group->Left : group->Right) =
+            Pressable<ArrowButton>(face->gameObject(), face, f);
     }
     return group;
 }
 
-SlidePedalButton* Slide(GameObject* parent) {
-    const Place& p = TheLayout().controls.at("Slide");
-    GameObject* g = DrivingControl(parent, "Slide");
-    UISprite* track = Face(g, p.width, p.height, kControlFace, 12);
-    g->AddComponent<UICollider>();
-    GameObject* fill = AddUIChild(g, "Fill");
-    UISprite* bar = Face(fill, p.width, p.height, TheLayout().pressColor, 13);
-    bar->type = UISprite::Type::Filled;
-    bar->fillDirection = UISprite::FillDirection::Vertical;
-    auto* slider = g->AddComponent<UISlider>();
-    slider->backgroundWidget = track;
-    slider->foregroundWidget = bar;
-    slider->fillDirection = UIProgressBar::FillDirection::BottomToTop;
-    GameObject* thumb = AddUIChild(g, "Thumb");
-    Face(thumb, p.width, p.width / 2, kControlMark, 14);
-    thumb->AddComponent<UICollider>();
-    thumb->AddComponent<UISliderForward>()->slider = slider;
-    thumb->AddComponent<AcOnPress>()->slider = slider;
-    slider->thumb = thumb->transform();
+SlidePedalButton* Slide(GameObject* controls, const Figures& f) {
+    GameObject* g = DrivingControl(controls, "Slide", f);
+    // The fill shows the press colour.
+    UIFind<UISprite>(g, "Fill", kHudFile)->color = f.pressColor;
+    auto* slider = g->GetComponent<UISlider>();
+    UIFind(g, "Thumb", kHudFile)->AddComponent<AcOnPress>()->slider = slider;
     auto* slide = g->AddComponent<SlidePedalButton>();
     slide->gazSlide = slider;
     return slide;
 }
 
-HandBrakePedal* HandBrake(GameObject* parent) {
-    const Place& p = TheLayout().controls.at("HandBrake");
-    GameObject* g = DrivingControl(parent, "HandBrake");
-    UISprite* face = Face(g, p.width, p.height, kControlFace, 12);
-    g->AddComponent<UICollider>();
-    GameObject* lever = AddUIChild(g, "Lever");
-    lever->transform()->SetLocalPosition({0, -float(p.height) / 2 + 10, 0});
-    Face(lever, 22, p.height - 30, kControlMark, 13)->pivot = UIPivot::Bottom;
+HandBrakePedal* HandBrake(GameObject* controls, const Figures& f) {
+    GameObject* g = DrivingControl(controls, "HandBrake", f);
     // Pulling plays the tween back to `from`; releasing plays it on to `to`.
-    auto* tween = lever->AddComponent<TweenRotation>();
-    tween->from = {0, 0, TheLayout().leverDegrees};
+    auto* tween = UIFind(g, "Lever", kHudFile)->AddComponent<TweenRotation>();
+    tween->from = {0, 0, f.leverDegrees};
     tween->to = {0, 0, 0};
     tween->duration = 0.2f;
     tween->SetTweenFactor(1);
     tween->SetEnabled(false);
-    auto* hb = g->AddComponent<HandBrakePedal>();
+    auto* hb = Pressable<HandBrakePedal>(g, g->GetComponent<UISprite>(), f);
     hb->TRotation = tween;
-    hb->pressObj = face;
-    hb->pressColor = TheLayout().pressColor;
     return hb;
 }
 
 void Readout(GameObject* root) {
-    GameObject* g = ui::Panel(root, "CarHud", 0, 300);
+    GameObject* g = UIFind(root, "CarHud", kHudFile);
     auto* hud = g->AddComponent<GUICarHUD>();
-    hud->SpeedLB = ui::Label(g, "Speed", "000", 0, 0, 44);
-    hud->GearLB = ui::Label(g, "Gear", "N", 110, 0, 36);
-    ui::Box(g, "RpmBack", 0, -40, 300, 14, Color(0.1f, 0.1f, 0.1f, 0.8f), 8);
-    UISprite* bar = ui::Box(g, "Rpm", 0, -40, 300, 14, Color::white(), 9);
-    bar->type = UISprite::Type::Filled;
-    bar->fillDirection = UISprite::FillDirection::Horizontal;
-    bar->SetFillAmount(0);
-    hud->RpmSlide = bar;
-    hud->RpmLB = ui::Label(g, "RpmValue", "0", 210, -40, 18);
+    hud->SpeedLB = UIFind<UILabel>(g, "Speed", kHudFile);
+    hud->GearLB = UIFind<UILabel>(g, "Gear", kHudFile);
+    hud->RpmSlide = UIFind<UISprite>(g, "Rpm", kHudFile);
+    hud->RpmLB = UIFind<UILabel>(g, "RpmValue", kHudFile);
     hud->NormRPMColor = Color32(120, 220, 120, 255);
     hud->MaxRPMColor = Color32(230, 60, 40, 255);
 }
 
-void RangeSelector(GameObject* root) {
-    GameObject* g = ui::Panel(root, "HILO", -330, 300);
-    auto* hilo = g->AddComponent<HILOSystem>();
-    auto button = [&](const char* name, float x, void (HILOSystem::*click)()) {
-        UILabel* l = ui::Label(g, name, name, x, 0, 30);
-        l->SetDimensions(70, 44);
-        l->gameObject()->AddComponent<UICollider>();
-        l->gameObject()->AddComponent<UIButton>()->onClick.push_back([hilo, click] { (hilo->*click)(); });
-        return l;
-    };
-    hilo->LOLabel = button("LO", -40, &HILOSystem::Click_LO);
-    hilo->HILabel = button("HI", 40, &HILOSystem::Click_HI);
-}
-
-void ButtonBar(GameObject* root) {
-    GameObject* g = ui::Panel(root, "HudButtons");
-    auto* buttons = g->AddComponent<Buttons>();
-    GameObject* bar = AddUIChild(g, "Bar");
-    buttons->buttonsObject = bar;
-    ui::Button(
-        bar, "Camera", "CAMERA", 500, 240, [buttons] { buttons->CamButton(); }, 220, 56);
-    ui::Button(
-        bar, "Respawn", "RESPAWN", 260, 240, [buttons] { buttons->ReSpawnButton(); }, 220, 56);
-}
-
-std::vector<std::pair<std::string, std::string>> SetupItems() {
-    return {{"SteeringWheel", "STEERING_WHEEL"}, {"Arrows", "ARROWS"},
-            {"HandBrake", "HAND_BRAKE"},         {"Brake", "BRAKE"},
-            {"Gas", "ACCELERATOR_PEDAL"},        {"Slide", "ACCELERATOR_SLIDE"}};
-}
-
 GameObject* BuildSetupScreen() {
+    const Figures f = ReadFigures();
+    const UILayout layout = ui::ReadLayout(kSetupFile);
     GameObject* root = CreateUIRoot("ControlSetup");
-    ui::Box(root, "Shade", 0, 0, 1280, 720, Color(0.05f, 0.06f, 0.08f, 0.85f), 0);
-    GameObject* items = AddUIChild(root, "Items");
-    auto* manager = root->AddComponent<CustomControlManager>();
-    for (const auto& [name, key] : SetupItems()) {
-        const Place& p = TheLayout().controls.at(name);
-        GameObject* g = Anchored(items, name);
-        Face(g, p.width, p.height, kControlFace, 12);
-        g->AddComponent<UICollider>();
-        g->AddComponent<UIDragObject>();
-        ui::LocalizedLabel(g, "Label", key, 0, 0, 20)->depth = 13;
+    auto manager = std::make_shared<Ref<CustomControlManager>>();
+    auto run = [manager](void (CustomControlManager::*fn)()) {
+        return [manager, fn] {
+            if (*manager) ((*manager).get()->*fn)();
+        };
+    };
+    layout.Build(root, {{"Save", run(&CustomControlManager::SaveControl)},
+                        {"Reset", run(&CustomControlManager::SetDefaults)},
+                        {"Close", run(&CustomControlManager::Exit)}});
+    auto* m = root->AddComponent<CustomControlManager>();
+    *manager = m;
+    GameObject* items = UIFind(root, "Items", kSetupFile);
+    for (const std::string& name : kControlNames) {
+        GameObject* g = UIFind(items, name, kSetupFile);
         auto* item = g->AddComponent<CustomControlDragItem>();
-        item->AnchorItem = g->GetComponent<UIAnchor>();
-        item->Key = p.key;
-        manager->itemList.push_back(item);
+        item->AnchorItem = UIFind<UIAnchor>(items, name, kSetupFile);
+        item->Key = f.keys.at(name);
+        m->itemList.push_back(item);
     }
-    auto at = [items](const char* n) { return items->transform()->Find(n)->gameObject(); };
-    manager->steeringWheel = at("SteeringWheel");
-    manager->arrowGroup = at("Arrows");
-    manager->HandBrakePdl = at("HandBrake");
-    manager->BPedal = at("Brake");
-    manager->GPedal = at("Gas");
-    manager->SlideGaz = at("Slide");
-    GameObject* menu = ui::Panel(root, "Menu", 0, 300);
-    ui::Button(
-        menu, "Save", "SAVE", -260, 0, [manager] { manager->SaveControl(); }, 220, 56);
-    ui::Button(
-        menu, "Reset", "RESET", 0, 0, [manager] { manager->SetDefaults(); }, 220, 56);
-    ui::Button(
-        menu, "Close", "CLOSE", 260, 0, [manager] { manager->Exit(); }, 220, 56);
+    m->steeringWheel = UIFind(items, "SteeringWheel", kSetupFile);
+    m->arrowGroup = UIFind(items, "Arrows", kSetupFile);
+    m->HandBrakePdl = UIFind(items, "HandBrake", kSetupFile);
+    m->BPedal = UIFind(items, "Brake", kSetupFile);
+    m->GPedal = UIFind(items, "Gas", kSetupFile);
+    m->SlideGaz = UIFind(items, "Slide", kSetupFile);
     return root;
 }
 
 }  // namespace
 
 GameObject* DrivingHud(GameObject* uiRoot) {
-    if (!TheLayout().error.empty()) throw std::runtime_error(TheLayout().error);
+    // Everything is read before anything is built: a broken file builds nothing.
+    const Figures f = ReadFigures();
+    const UILayout layout = ui::ReadLayout(kHudFile);
+    auto hilo = std::make_shared<Ref<HILOSystem>>();
+    auto buttons = std::make_shared<Ref<Buttons>>();
+    const UIActions actions{{"LO",
+                             [hilo] {
+                                 if (*hilo) (*hilo)->Click_LO();
+                             }},
+                            {"HI",
+                             [hilo] {
+                                 if (*hilo) (*hilo)->Click_HI();
+                             }},
+                            {"Camera",
+                             [buttons] {
+                                 if (*buttons) (*buttons)->CamButton();
+                             }},
+                            {"Respawn", [buttons] {
+                                 if (*buttons) (*buttons)->ReSpawnButton();
+                             }}};
     Engine::Current().BeginConstruction();
     GameObject::Create("MiniSettingPanel")->AddComponent<MiniSettingPanel>();
-    GameObject* panel = AddUIChild(uiRoot, "InputPanel");
-    GameObject* controls = AddUIChild(panel, "Controls");
+    layout.Build(uiRoot, actions);
+    GameObject* panel = UIFind(uiRoot, "InputPanel", kHudFile);
+    GameObject* controls = UIFind(panel, "Controls", kHudFile);
     panel->AddComponent<InpuApiPanel>();
 
     // On the panel's first child: hidden for the in-map settings and shown again on continue, the facade
     // is enabled anew and takes the settings just stored.
     auto* api = controls->AddComponent<InputAPI>();
-    api->gyroIntensity = TheLayout().gyroIntensity;
-    api->steeringWheel = Wheel(controls);
-    api->arrowGroup = Arrows(controls);
-    api->HandBrakePdl = HandBrake(controls);
-    api->BPedal = Pedal(controls, "Brake");
-    api->GPedal = Pedal(controls, "Gas");
-    api->SlideGaz = Slide(controls);
+    api->gyroIntensity = f.gyroIntensity;
+    api->steeringWheel = Wheel(controls, f);
+    api->arrowGroup = Arrows(controls, f);
+    api->HandBrakePdl = HandBrake(controls, f);
+    api->BPedal = Pressable<PedalButton>(DrivingControl(controls, "Brake", f),
+                                         UIFind<UISprite>(controls, "Brake", kHudFile), f);
+    api->GPedal = Pressable<PedalButton>(DrivingControl(controls, "Gas", f),
+                                         UIFind<UISprite>(controls, "Gas", kHudFile), f);
+    api->SlideGaz = Slide(controls, f);
 
     Readout(uiRoot);
-    RangeSelector(uiRoot);
-    ButtonBar(uiRoot);
+    *hilo = UIFind(uiRoot, "HILO", kHudFile)->AddComponent<HILOSystem>();
+    hilo->get()->LOLabel = UIFind<UILabel>(uiRoot, "HILO/LO", kHudFile);
+    hilo->get()->HILabel = UIFind<UILabel>(uiRoot, "HILO/HI", kHudFile);
+    GameObject* bar = UIFind(uiRoot, "HudButtons", kHudFile);
+    *buttons = bar->AddComponent<Buttons>();
+    buttons->get()->buttonsObject = UIFind(bar, "Bar", kHudFile);
     Engine::Current().EndConstruction();
     return panel;
 }
@@ -342,6 +240,9 @@ void RegisterControlSetup() {
 }
 
 void BindControlSetup(GameObject* uiRoot, GameObject* button) {
+    // The screen is built when it opens; a broken layout of it keeps the garage from opening.
+    ui::ReadLayout(kSetupFile);
+    ReadFigures();
     Engine::Current().BeginConstruction();
     auto* setup = GameObject::Create("ControlSetupInterface")->AddComponent<ControlSetupInterface>();
     if (Transform* cam = uiRoot->transform()->Find("Camera")) setup->MainGUICamera = cam->gameObject();

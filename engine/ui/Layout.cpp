@@ -114,7 +114,6 @@ void ReadFields(const DataValue& j, UIWidgetSpec& w) {
 
     // What only some kinds can do.
     const bool sprite = w.kind == UIKind::Box || w.kind == UIKind::Button || w.kind == UIKind::Slider;
-    if (!w.action.empty() && w.kind != UIKind::Button) j.Get("action").Fail("only a button runs an action");
     if ((!w.sprite.empty() || w.fill) && !sprite)
         j.Get(w.fill ? "fill" : "sprite").Fail("only a box has a sprite");
     if (!w.text.empty() && w.kind != UIKind::Label) j.Get("text").Fail("only a label has a text");
@@ -228,6 +227,12 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
     }
     g->transform()->SetLocalPosition({w.at.x, w.at.y, 0});
     if (!w.tag.empty()) g->tag = w.tag;
+    // The anchor comes first, so that it places the widget before anything else on it runs.
+    if (w.anchorSide) {
+        auto* anchor = g->AddComponent<UIAnchor>();
+        anchor->side = *w.anchorSide;
+        anchor->pixelOffset = w.anchorOffset;
+    }
     UIProgressBar* bar = nullptr;
     switch (w.kind) {
         case UIKind::Empty:
@@ -303,7 +308,16 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
             g->AddComponent<UIScrollView>()->movement = w.movement;
             break;
     }
-    if (w.collider && !g->GetComponent<UICollider>()) g->AddComponent<UICollider>();
+    // Any widget with an action is a button; a widget without a rectangle is touched over its size.
+    if ((w.collider || !w.action.empty()) && !g->GetComponent<UICollider>()) {
+        auto* touch = g->AddComponent<UICollider>();
+        if (!g->GetComponent<UIWidget>() && w.size) {
+            touch->autoSize = false;
+            touch->size = {w.size->x, w.size->y, 0};
+        }
+    }
+    if (!w.action.empty() && w.kind != UIKind::Button)
+        g->AddComponent<UIButton>()->onClick.push_back(actions.at(w.action));
     if (w.dragScroll) g->AddComponent<UIDragScrollView>();
     if (w.dragObject) g->AddComponent<UIDragObject>();
     for (const UIWidgetSpec& c : w.children) BuildWidget(file, c, g, actions, "", links);
@@ -323,14 +337,10 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
     if (!w.forwardTo.empty()) {
         auto* forward = g->AddComponent<UISliderForward>();
         links.push_back([&file, &w, parent, forward] {
-            forward->slider =
-                Below(file, w, parent, w.forwardTo, "forwardTo")->gameObject()->GetComponent<UISlider>();
+            Transform* to =
+                w.forwardTo == ".." ? parent->transform() : Below(file, w, parent, w.forwardTo, "forwardTo");
+            forward->slider = to->gameObject()->GetComponent<UISlider>();
         });
-    }
-    if (w.anchorSide) {
-        auto* anchor = g->AddComponent<UIAnchor>();
-        anchor->side = *w.anchorSide;
-        anchor->pixelOffset = w.anchorOffset;
     }
     if (!w.active) g->SetActive(false);
     return g;
@@ -365,18 +375,19 @@ const UIWidgetSpec* Follow(const UIWidgetSpec& from, const std::vector<UIWidgetS
 
 // Checks what the building would find wrong (paths to parts, sliders to forward to) on the specs, so
 // that a layout that builds at all builds whole.
-void CheckParts(const std::string& file, const UIWidgetSpec& w, const std::vector<UIWidgetSpec>& siblings) {
+void CheckParts(const std::string& file, const UIWidgetSpec& w, const std::vector<UIWidgetSpec>& siblings,
+                const UIWidgetSpec* parent) {
     if (!w.foreground.empty() && !Follow(w, siblings, w.foreground))
         Fault(file, w, "foreground: no widget \"" + w.foreground + "\" there");
     if (!w.thumb.empty() && !Follow(w, siblings, w.thumb))
         Fault(file, w, "thumb: no widget \"" + w.thumb + "\" there");
     if (!w.forwardTo.empty()) {
-        const UIWidgetSpec* target = Follow(w, siblings, "../" + w.forwardTo);
+        const UIWidgetSpec* target = w.forwardTo == ".." ? parent : Follow(w, siblings, "../" + w.forwardTo);
         if (!target) Fault(file, w, "forwardTo: no widget \"" + w.forwardTo + "\" beside it");
         if (target->kind != UIKind::Slider)
             Fault(file, w, "forwardTo: \"" + w.forwardTo + "\" is not a slider");
     }
-    for (const UIWidgetSpec& c : w.children) CheckParts(file, c, w.children);
+    for (const UIWidgetSpec& c : w.children) CheckParts(file, c, w.children, &w);
 }
 
 std::vector<UIWidgetSpec> ReadList(const DataValue& list, const std::string& parentPath) {
@@ -405,8 +416,8 @@ UILayout UILayout::Parse(const std::string& text, const std::string& file) {
     if (auto t = root.Find("templates"))
         for (const auto& [name, spec] : t->Members()) templates->emplace(name, ReadWidget(spec, "", 0));
     if (widgets->empty() && templates->empty()) root.Fail("no \"widgets\" and no \"templates\"");
-    for (const UIWidgetSpec& w : *widgets) CheckParts(file, w, *widgets);
-    for (const auto& [name, w] : *templates) CheckParts(file, w, {w});
+    for (const UIWidgetSpec& w : *widgets) CheckParts(file, w, *widgets, nullptr);
+    for (const auto& [name, w] : *templates) CheckParts(file, w, {w}, nullptr);
     layout.widgets_ = std::move(widgets);
     layout.templates_ = std::move(templates);
     return layout;

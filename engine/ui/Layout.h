@@ -18,14 +18,15 @@
 //     "sprite"    the sprite's name in its atlas (box, button, slider)
 //     "fill"      Horizontal | Vertical: a box filled from one side; "fillAmount" 0 .. 1
 //     "text"      a label's text; "key" a localisation key (label, button caption); "fontSize"
-//     "action"    the named action a button runs on click (registered by the page's code)
+//     "action"    the named action run on a click (registered by the page's code); any widget with
+//                 an action is a button
 //     "anchor"    { "side": <side>, "offset": [x, y] }: kept at a side of the screen
 //                 (sides: BottomLeft, Left, TopLeft, Top, TopRight, Right, BottomRight, Bottom, Center)
 //     "active"    false: built switched off
 //     "tag"       the object's tag
-//     "collider"  true: touchable (buttons and sliders are anyway)
+//     "collider"  true: touchable (buttons and sliders are anyway); an empty widget is touched over its size
 //     "dragScroll" true: a drag on it scrolls the scroll view above; "dragObject" true: it moves with a drag
-//     "forwardTo" path (from this widget's parent) of a slider that gets this widget's touches
+//     "forwardTo" path (from this widget's parent; ".." the parent itself) of a slider that gets its touches
 //     "children"  [ <widget>, ... ]
 //   By kind:
 //     panel   a group whose "alpha" fades everything below it
