@@ -35,6 +35,14 @@ class Statement {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
+    // Resets again when the caller is done: a statement left on a row would hold its read
+    // transaction open, and later reads would see the store as it was then.
+    struct Use {
+        Statement& s;
+        explicit Use(Statement& st) : s(st) { s.Reset(); }
+        ~Use() { s.Reset(); }
+        Statement* operator->() { return &s; }
+    };
     void Text(int i, const std::string& v) { sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
     void TextOrNull(int i, bool present, const std::string& v) {
         if (present)
@@ -160,24 +168,30 @@ class SqliteStore final : public Store {
         std::lock_guard lock(readMutex_);
         Summary s;
         for (MessageKind k : kAllKinds) s.kinds[KindName(k)] = 0;
-        countKinds_->Reset();
-        while (countKinds_->Step()) s.kinds[countKinds_->ColText(0)] = countKinds_->ColInt(1);
-        countReports_->Reset();
-        while (countReports_->Step()) s.reports[countReports_->ColText(0)] = countReports_->ColInt(1);
+        Statement::Use kinds(*countKinds_);
+        while (kinds->Step()) s.kinds[kinds->ColText(0)] = kinds->ColInt(1);
+        Statement::Use reports(*countReports_);
+        while (reports->Step()) s.reports[reports->ColText(0)] = reports->ColInt(1);
         return s;
     }
 
     DashboardFigures ReadDashboard() override {
         std::lock_guard lock(readMutex_);
         DashboardFigures f;
-        installs_->Reset();
-        if (installs_->Step()) f.installs = installs_->ColInt(0);
-        days_->Reset();
-        days_->Int(1, kDashboardRows);
-        f.sessionsPerDay = Rows(*days_);
-        scenes_->Reset();
-        scenes_->Int(1, kDashboardRows);
-        f.scenes = Rows(*scenes_);
+        {
+            Statement::Use installs(*installs_);
+            if (installs->Step()) f.installs = installs->ColInt(0);
+        }
+        {
+            Statement::Use days(*days_);
+            days->Int(1, kDashboardRows);
+            f.sessionsPerDay = Rows(days.s);
+        }
+        {
+            Statement::Use scenes(*scenes_);
+            scenes->Int(1, kDashboardRows);
+            f.scenes = Rows(scenes.s);
+        }
         f.maps = ReportsOf("LOMAP");
         f.cars = ReportsOf("BUYCAR");
         f.events = ReportsOf("ENDEVNT");
@@ -187,8 +201,8 @@ class SqliteStore final : public Store {
     std::vector<Message> ReadMessages(MessageKind kind) override {
         std::lock_guard lock(readMutex_);
         std::vector<Message> out;
-        Statement& s = *messagesOf_;
-        s.Reset();
+        Statement::Use use(*messagesOf_);
+        Statement& s = use.s;
         std::string name = KindName(kind);
         s.Text(1, name);
         while (s.Step()) {
@@ -221,10 +235,10 @@ class SqliteStore final : public Store {
         return out;
     }
     std::vector<NamedCount> ReportsOf(const std::string& code) {
-        reportsOf_->Reset();
-        reportsOf_->Text(1, code);
-        reportsOf_->Int(2, kDashboardRows);
-        return Rows(*reportsOf_);
+        Statement::Use reports(*reportsOf_);
+        reports->Text(1, code);
+        reports->Int(2, kDashboardRows);
+        return Rows(reports.s);
     }
     void Close() {
         for (auto* s : {&insert_, &begin_, &commit_, &rollback_, &countKinds_, &countReports_, &installs_, &days_,

@@ -13,8 +13,8 @@
 // Keys in use (README.md lists them too):
 //   net.timeout          seconds a web request may take in all; 0 = no limit           (20)
 //   net.maxReplyBytes    largest reply body a web request accepts                       (16777216)
-//   geo.host             IP-geolocation line service, "host[:port]" or a URL prefix     (none: lookups fail
-//   at once) web.host             the game web service, same form                               (none)
+//   geo.host             IP-geolocation line service, "host[:port]" or a URL prefix     (none: lookups fail at once)
+//   service.host         the game web service, same form                                (none: telemetry off)
 //   social.initDelay     seconds the social SDK takes to initialise; "never" or < 0: no answer (0.5)
 //   obb.pass             the expansion file counts as present without looking           (false)
 //   ads.gameId           the ads service's game identifier                              (application

@@ -132,6 +132,17 @@ TEST_P(ServiceStore, DashboardListsAreBounded) {
     EXPECT_EQ(f.sessionsPerDay.back().name, "2027-03-03");
 }
 
+TEST_P(ServiceStore, EveryReadSeesEveryBatchStoredBeforeIt) {
+    auto store = maker.Make();
+    for (int n = 1; n <= 3; ++n) {
+        store->Append(std::vector<Message>{Init("u" + std::to_string(n), kDec24), Live("Main")});
+        EXPECT_EQ(store->ReadDashboard().installs, n);
+        EXPECT_EQ(store->ReadSummary().kinds["init"], n);
+        EXPECT_EQ(store->ReadMessages(MessageKind::Live).size(), std::size_t(n));
+        EXPECT_EQ(store->ReadDashboard().scenes, (std::vector<NamedCount>{{"Main", n}}));
+    }
+}
+
 TEST_P(ServiceStore, ReopenedStoreStillHoldsWhatWasStored) {
     {
         auto store = maker.Make();
