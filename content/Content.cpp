@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/ui/DrivingControls.h"
+#include "content/ui/PlayerStatus.h"
 #include "engine/core/Scene.h"
 
 namespace content {
@@ -18,6 +19,7 @@ void RegisterContent() {
     done = true;
     RegisterSandbox();
     RegisterLoadingOverlay();
+    RegisterPopups();
     RegisterCars();
     RegisterControlSetup();
     RegisterStartup();

@@ -4,6 +4,7 @@
 #include "content/ui/DrivingControls.h"
 #include "content/ui/GaragePages.h"
 #include "content/ui/Layouts.h"
+#include "content/ui/PlayerStatus.h"
 #include "engine/core/Scene.h"
 #include "game/flow/SCENES.h"
 #include "game/flow/SceneLoader.h"
@@ -43,6 +44,8 @@ void RegisterMain() {
                             {"OpenLobby", Go(&SceneLoader::GoBattleLoby)}});
         BindControlSetup(root, UIFind(root, "ControlSetup", layout.file()));
         GaragePages(root);
+        GarageStatus(root);
+        ScenePopups(root);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/Layouts.h"
+#include "content/ui/PlayerStatus.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
 #include "game/flow/SCENES.h"
@@ -48,6 +49,8 @@ GameObject* MapUI() {
                           .front();
     UIFind(hud, "PhysicsStep", layout.file())->AddComponent<TestLabel>();
     DrivingHud(root);
+    MapStatus(root);
+    ScenePopups(root);
     return hud;
 }
 

@@ -291,6 +291,9 @@ bool Scenario::Run(Engine& e, const Step& s) {
                 for (const std::string& t : b.texts) seen += (seen.empty() ? "" : ", ") + Quoted(t);
             return fail("no shown button shows it; shown buttons: " + (seen.empty() ? "none" : seen));
         }
+        // A finger lands on whatever is on top there: a popup's shade keeps the page below from a tap.
+        GameObject* under = UICamera::PickAtCentre(best->object);
+        if (under && under != best->object) return fail(PathOf(best->object) + " is covered by " + PathOf(under));
         if (!UICamera::Tap(best->object)) return fail("the button " + PathOf(best->object) + " took no tap");
     } else if (c == "screenshot") {
         if (!screenshot_) {

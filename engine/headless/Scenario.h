@@ -13,6 +13,7 @@
 //   expect pref int|float|string <key> <value>
 // And by what a player sees, without object paths:
 //   tap-text <text>                     taps the topmost shown, enabled button whose label shows it
+//                                       (not one that something else covers)
 //   expect shown|not-shown <text>       some shown label contains it (or none does)
 //   expect record <key> <field> <value> a field of the record stored under key (numbers as numbers)
 //   screenshot <file>                   the frame as a PNG, where something draws (else a note)

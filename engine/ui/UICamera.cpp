@@ -46,6 +46,16 @@ int RaycastDepth(GameObject* g) {
     return depth;
 }
 
+// Where the middle of the object's widget is on the screen, seen by the camera that draws its layer.
+std::optional<Vector2> CentreOnScreen(GameObject* g) {
+    Camera* cam = UICamera::FindCameraForLayer(g->layer);
+    if (!cam) return std::nullopt;
+    Vector3 p = g->transform()->position();
+    if (auto* w = g->GetComponent<UIWidget>()) p = g->transform()->TransformPoint(w->localCenter());
+    Vector3 s = cam->WorldToScreenPoint(p);
+    return Vector2{s.x, s.y};
+}
+
 bool RaycastVisible(GameObject* g) {
     if (auto* w = g->GetComponent<UIWidget>()) return w->isVisible();
     auto children = g->GetComponentsInChildren<UIWidget>();
@@ -348,6 +358,12 @@ int UICamera::EventDepth(GameObject* g) {
     return RaycastDepth(g);
 }
 
+GameObject* UICamera::PickAtCentre(GameObject* target) {
+    UICamera* cam = eventHandler();
+    auto s = CentreOnScreen(target);
+    return cam && s ? cam->Pick(*s) : nullptr;
+}
+
 bool UICamera::Tap(GameObject* target) {
     if (!target || !target->activeInHierarchy()) return false;
     auto* collider = target->GetComponent<UICollider>();
@@ -361,12 +377,7 @@ bool UICamera::Tap(GameObject* target) {
     UITouch t;
     t.id = -2;
     t.pressed = t.current = target;
-    if (Camera* cam = FindCameraForLayer(target->layer)) {
-        Vector3 p = target->transform()->position();
-        if (auto* w = target->GetComponent<UIWidget>()) p = target->transform()->TransformPoint(w->localCenter());
-        Vector3 s = cam->WorldToScreenPoint(p);
-        t.pos = t.lastPos = {s.x, s.y};
-    }
+    if (auto s = CentreOnScreen(target)) t.pos = t.lastPos = *s;
     CurrentTouchScope scope(&t);
     SendPress(target, true);
     SendPress(target, false);

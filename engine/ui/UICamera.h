@@ -86,6 +86,9 @@ public:
     // The depth by which dispatch ranks the object's box: its widget's depth (else its deepest child
     // widget's) plus 1000 for each depth step of the panel above it.
     static int EventDepth(GameObject* g);
+    // What a touch in the middle of target would land on: target itself unless something covers it;
+    // null when no UI camera sees it or nothing is there.
+    static GameObject* PickAtCentre(GameObject* target);
 
     // Event calls on an object's enabled handlers (used by dispatch, taps and forwarding widgets).
     static void SendPress(GameObject* g, bool pressed);

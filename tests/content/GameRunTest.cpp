@@ -80,4 +80,14 @@ TEST_F(GameRunTest, AScenarioChecksAStoredRecordByItsField) {
     EXPECT_NE(bad.out.find("(it is 7)"), std::string::npos) << bad.out;
 }
 
+TEST_F(GameRunTest, APreparedPlayerSeesTheirCoinsAndLevelInTheGarageAndOnTheMap) {
+    for (const char* record : {"MCASE MoneyCase '{\"Coin\":1234567}'", "CURLEVEL MyLevel '{\"CurrentLevel\":7}'"}) {
+        auto saved = testsupport::RunRutmark(std::string("save set ") + record + " --data-dir " + dir.string());
+        ASSERT_EQ(saved.status, 0) << saved.out;
+    }
+    Outcome r = Run("--scenario " + std::string(RUTMARK_SOURCE_DIR) + "/tests/content/scenarios/garage_coins.txt");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("no screenshot map02_coins.png"), std::string::npos) << r.out;  // headless: nothing drawn
+}
+
 }  // namespace

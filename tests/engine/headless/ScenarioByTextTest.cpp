@@ -54,15 +54,28 @@ TEST_F(ScenarioByTextTest, TapTextTapsTheTopmostShownEnabledButtonWithThatCaptio
 }
 
 TEST_F(ScenarioByTextTest, TapTextNamesTheShownButtonsWhenNoneMatches) {
-    Button("Garage", "Garage", 1);
+    Button("Garage", "Garage", 1)->transform()->SetLocalPosition({-300, 0, 0});
     GameObject* list = Button("List", "Maps", 1);
-    Button("Item", "Stone Ridge", 2, list);  // a button inside a button keeps its caption to itself
+    list->transform()->SetLocalPosition({300, 0, 0});
+    // A button inside a button keeps its caption to itself.
+    Button("Item", "Stone Ridge", 2, list)->transform()->SetLocalPosition({0, -150, 0});
     Button("Hidden", "Secret", 1)->SetActive(false);
     EXPECT_EQ(Run("0 tap-text \"Mud Valley\"\n"),
               "t.scenario:1: check failed: 0 tap-text \"Mud Valley\" (no shown button shows it; shown buttons: "
               "\"Garage\", \"Maps\", \"Stone Ridge\")");
     EXPECT_EQ(Run("0 tap-text Maps\n0 tap-text \"Stone Ridge\"\n"), "");
     EXPECT_EQ(clicks, (std::vector<std::string>{"List", "Item"}));
+}
+
+TEST_F(ScenarioByTextTest, AButtonUnderAnotherWidgetCannotBeTappedThrough) {
+    Button("Buy", "Buy", 1);
+    GameObject* shade = AddUIChild(root, "Popup");
+    shade->AddComponent<UIPanel>()->depth = 5;
+    shade->AddComponent<UISprite>()->SetDimensions(1280, 720);
+    shade->AddComponent<UICollider>();
+    EXPECT_EQ(Run("0 tap-text Buy\n"),
+              "t.scenario:1: check failed: 0 tap-text Buy (UI Root/Buy is covered by UI Root/Popup)");
+    EXPECT_TRUE(clicks.empty());
 }
 
 TEST_F(ScenarioByTextTest, ExpectShownLooksAtLabelsAPlayerCanRead) {
