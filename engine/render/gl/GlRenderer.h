@@ -1,12 +1,13 @@
 #pragma once
 // The OpenGL backend: draws what the running scenes hold, camera by camera in depth order, into an
 // off-screen frame (so screenshots read the same pixels whatever the window shows), then shows the
-// frame in the window.
+// frame in the window. What it draws is what is on the draw lists (engine/render/DrawList.h).
 //
 // Per world camera: the sun's shadow map (following QualitySettings: off, hard, soft; resolution and
-// distance), the sky or the clear colour, opaque meshes, then back to front the transparent meshes,
-// particles and lines, and last the lens flares. Cameras with a UICamera draw the widgets on their
-// layers instead. Cameras with a target texture draw into it first, so the frame can show it.
+// distance), the sky or the clear colour, terrains and opaque meshes, projections onto them, then back
+// to front the transparent meshes, particles and lines, and last the lens flares. Cameras with a
+// UICamera draw the widgets on their layers instead. Cameras with a target texture draw into it first,
+// so the frame can show it. Each of these is a pass in a file of its own (GlPass.h).
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -1,0 +1,44 @@
+// The sky behind a camera that clears to it: one full-screen triangle shaded from the render settings'
+// colours, with the sun's disc.
+#include "engine/render/RenderSettings.h"
+#include "engine/render/gl/GlPass.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlShaders.h"
+
+namespace engine {
+
+namespace {
+
+class GlSkyPass : public GlPass {
+public:
+    GlSkyPass() : program_(std::make_unique<GlProgram>("sky", glsl::kSkyVertex, glsl::kSkyFragment)) {}
+
+    void DrawBackground(GlContext& c, GlView& v) override {
+        GlProgram& p = *program_;
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        p.Use();
+        p.Set("uInvViewProj", v.viewProj.inverse());
+        p.Set("uSkyTop", Rgb(RenderSettings::skyTopColor));
+        p.Set("uSkyHorizon", Rgb(RenderSettings::skyHorizonColor));
+        p.Set("uSkyGround", Rgb(RenderSettings::skyGroundColor));
+        p.Set("uSunSize", RenderSettings::sunSize);
+        c.lit.SunUniforms(c, p, 0.9f);
+        glBindVertexArray(c.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        c.stats.drawCalls++;
+    }
+
+private:
+    std::unique_ptr<GlProgram> program_;
+};
+
+}  // namespace
+
+std::unique_ptr<GlPass> MakeSkyPass(GlContext&) { return std::make_unique<GlSkyPass>(); }
+
+}  // namespace engine
