@@ -14,19 +14,14 @@ namespace service {
 
 namespace {
 
-// The form of message n, marked with its identifier.
+// The form of message n, marked with its identifier (tag, digits and '-': nothing to escape).
 std::string FormFor(MessageKind kind, const std::string& id, int n) {
     switch (kind) {
-        case MessageKind::Init:
-            return EncodeForm({{"LCODE", "TR"}, {"SCENE_NAME", "Startup"}, {"UGUID", id}, {"RPLATFORM", "ANDROID"}});
-        case MessageKind::GameSession:
-            return EncodeForm({{"UGUID", id}, {"RPLATFORM", "ANDROID"}, {"LCODE", "TR"}});
-        case MessageKind::Live: return EncodeForm({{"SCENE_NAME", "Map_02"}, {"UGUID", id}});
-        case MessageKind::Step:
-            return EncodeForm({{"UGUID", id}, {"STEP_DETAIL", "load step"}, {"STEP_NO", std::to_string(n + 1)}});
-        case MessageKind::Report:
-            return EncodeForm(
-                {{"UGUID", id}, {"REPORT_CODE", "LOMAP"}, {"REPORT_STR", "Map_02"}, {"RPLATFORM", "ANDROID"}});
+        case MessageKind::Init: return "LCODE=TR&SCENE_NAME=Startup&UGUID=" + id + "&RPLATFORM=ANDROID";
+        case MessageKind::GameSession: return "UGUID=" + id + "&RPLATFORM=ANDROID&LCODE=TR";
+        case MessageKind::Live: return "SCENE_NAME=Map_02&UGUID=" + id;
+        case MessageKind::Step: return "UGUID=" + id + "&STEP_DETAIL=load+step&STEP_NO=" + std::to_string(n + 1);
+        case MessageKind::Report: return "UGUID=" + id + "&REPORT_CODE=LOMAP&REPORT_STR=Map_02&RPLATFORM=ANDROID";
     }
     return {};
 }

@@ -12,7 +12,7 @@ struct LoadOptions {
     int port = 0;
     int requests = 20000;
     int connections = 64;
-    std::string tag = "load";  // identifiers are tag-<connection>-<n>
+    std::string tag = "load";  // identifiers are tag-<connection>-<n>; letters and digits only
 };
 
 struct LoadResult {

@@ -163,34 +163,6 @@ std::optional<std::vector<std::pair<std::string, std::string>>> DecodeForm(std::
     return out;
 }
 
-std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    auto escape = [](std::string& out, std::string_view text) {
-        for (char ch : text) {
-            auto c = static_cast<unsigned char>(ch);
-            bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '*' || c == '-' || c == '.' || c == '_';
-            if (keep) {
-                out += ch;
-            } else if (c == ' ') {
-                out += '+';
-            } else {
-                out += '%';
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            }
-        }
-    };
-    std::string out;
-    for (const auto& [name, value] : fields) {
-        if (!out.empty()) out += '&';
-        escape(out, name);
-        out += '=';
-        escape(out, value);
-    }
-    return out;
-}
-
 std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FieldSpec>& specs,
                                                  std::string* why) {
     if (body.size() > kMaxFormBytes) {

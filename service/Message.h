@@ -49,8 +49,6 @@ inline constexpr std::size_t kMaxFormBytes = 8192;
 // Splits an application/x-www-form-urlencoded body; nullopt (with why) for a malformed escape.
 std::optional<std::vector<std::pair<std::string, std::string>>> DecodeForm(std::string_view body,
                                                                           std::string* why);
-// Encodes fields the way the game's client does (for tools and tests).
-std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // Reads a form that must carry exactly the given fields; their values in the specs' order, or nullopt
 // with why.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/net/WebForm.h"
 #include "service/Message.h"
 
 using namespace service;
@@ -8,8 +9,15 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// The body as the game's own client encodes it.
+std::string GameForm(const Fields& fields) {
+    engine::WebForm form;
+    for (const auto& [name, value] : fields) form.AddField(name, value);
+    return form.Encode();
+}
+
 TEST(ServiceMessage, ReadsEveryKindFromTheGamesForm) {
-    auto init = ReadMessage(MessageKind::Init, EncodeForm({{"LCODE", "TR"}, {"SCENE_NAME", "Main"},
+    auto init = ReadMessage(MessageKind::Init, GameForm({{"LCODE", "TR"}, {"SCENE_NAME", "Main"},
                                                            {"UGUID", "a-b"}, {"RPLATFORM", "ANDROID"}}));
     ASSERT_TRUE(init.message) << init.error;
     EXPECT_EQ(init.message->lcode, "TR");
@@ -18,7 +26,7 @@ TEST(ServiceMessage, ReadsEveryKindFromTheGamesForm) {
     EXPECT_EQ(init.message->platform, "ANDROID");
 
     auto step = ReadMessage(MessageKind::Step,
-                            EncodeForm({{"UGUID", "g"}, {"STEP_DETAIL", "garage & map"}, {"STEP_NO", "17"}}));
+                            GameForm({{"UGUID", "g"}, {"STEP_DETAIL", "garage & map"}, {"STEP_NO", "17"}}));
     ASSERT_TRUE(step.message) << step.error;
     EXPECT_EQ(step.message->stepDetail, "garage & map");
     EXPECT_EQ(step.message->stepNo, 17);
@@ -29,7 +37,7 @@ TEST(ServiceMessage, ReadsEveryKindFromTheGamesForm) {
     EXPECT_EQ(live.message->sceneName, "Map_02");
     EXPECT_EQ(live.message->uguid, "");
 
-    auto report = ReadMessage(MessageKind::Report, EncodeForm({{"UGUID", "g"}, {"REPORT_CODE", "BUYCAR"},
+    auto report = ReadMessage(MessageKind::Report, GameForm({{"UGUID", "g"}, {"REPORT_CODE", "BUYCAR"},
                                                                {"REPORT_STR", "Şahin Ürün"}, {"RPLATFORM", "ANDROID"}}));
     ASSERT_TRUE(report.message) << report.error;
     EXPECT_EQ(report.message->reportStr, "Şahin Ürün");
@@ -66,13 +74,12 @@ TEST(ServiceMessage, RefusesFormsThatAreNotTheGames) {
     }
 }
 
-TEST(ServiceMessage, FormsRoundTripThroughTheEncoding) {
+TEST(ServiceMessage, DecodesWhatTheGamesClientEncodes) {
     Fields fields{{"SCENE_NAME", "a+b c&d=e%f/ü"}, {"UGUID", "x"}};
     std::string why;
-    auto back = DecodeForm(EncodeForm(fields), &why);
-    ASSERT_TRUE(back);
+    auto back = DecodeForm(GameForm(fields), &why);
+    ASSERT_TRUE(back) << why;
     EXPECT_EQ(*back, fields);
-    EXPECT_EQ(EncodeForm(fields), "SCENE_NAME=a%2Bb+c%26d%3De%25f%2F%C3%BC&UGUID=x");
 }
 
 }  // namespace
