@@ -1,6 +1,7 @@
 // A small scene for engine checks: a spinning marker and a metronome on the console, with a camera,
 // a sun, a ground and a label so the window and screenshots have something to show.
 #include "content/Content.h"
+#include "content/ui/Layouts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
@@ -69,13 +70,7 @@ void RegisterSandbox() {
         auto* clock = engine::GameObject::Create("Metronome");
         clock->AddComponent<Metronome>();
 
-        auto* ui = engine::CreateUIRoot();
-        auto* title = engine::AddUIChild(ui, "Title");
-        title->transform()->SetLocalPosition({0, 320, 0});
-        auto* label = title->AddComponent<engine::UILabel>();
-        label->SetText("Rutmark sandbox");
-        label->fontSize = 36;
-        label->SetDimensions(600, 50);
+        ui::BuildLayout("sandbox.json", engine::CreateUIRoot());
     });
 }
 

@@ -1,9 +1,6 @@
 #include "engine/ui/Localization.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
+#include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 
@@ -42,31 +39,31 @@ void Remember() {
 }  // namespace
 
 bool Localization::LoadText(std::string_view json, std::string* error, const std::string& source) {
-    nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (doc.is_discarded()) return Fail(error, source + ": not valid JSON");
-    if (!doc.is_object() || !doc.contains("languages") || !doc["languages"].is_array())
-        return Fail(error, source + ": needs a \"languages\" list");
-    if (!doc.contains("texts") || !doc["texts"].is_object()) return Fail(error, source + ": needs a \"texts\" object");
     Store next;
-    for (const auto& l : doc["languages"]) {
-        if (!l.is_string() || l.get<std::string>().empty()) return Fail(error, source + ": a language name is not a text");
-        for (const auto& known : next.languages)
-            if (known == l.get<std::string>()) return Fail(error, source + ": language \"" + known + "\" is listed twice");
-        next.languages.push_back(l.get<std::string>());
-    }
-    if (next.languages.empty()) return Fail(error, source + ": no languages listed");
-    for (const auto& [key, entry] : doc["texts"].items()) {
-        if (!entry.is_object()) return Fail(error, source + ": the texts of \"" + key + "\" are not an object");
-        std::vector<std::string> row(next.languages.size());
-        for (const auto& [lang, text] : entry.items()) {
-            if (!text.is_string()) return Fail(error, source + ": \"" + key + "\" in " + lang + " is not a text");
-            std::size_t i = 0;
-            while (i < next.languages.size() && next.languages[i] != lang) ++i;
-            if (i == next.languages.size())
-                return Fail(error, source + ": \"" + key + "\" has a text in unlisted language " + lang);
-            row[i] = text.get<std::string>();
+    try {
+        const DataFile file = DataFile::Parse(std::string(json), source);
+        const DataValue root = file.root();
+        const DataValue languages = root.Get("languages");
+        for (const DataValue& l : languages.Items()) {
+            const std::string name = l.AsText();
+            for (const auto& known : next.languages)
+                if (known == name) l.Fail("language \"" + known + "\" is listed twice");
+            next.languages.push_back(name);
         }
-        next.texts.emplace(key, std::move(row));
+        if (next.languages.empty()) languages.Fail("no languages listed");
+        for (const auto& [key, entry] : root.Object("texts").Members()) {
+            std::vector<std::string> row(next.languages.size());
+            for (const auto& [lang, text] : entry.Members()) {
+                if (!text.IsText()) text.Fail("is not a text");
+                std::size_t i = 0;
+                while (i < next.languages.size() && next.languages[i] != lang) ++i;
+                if (i == next.languages.size()) text.Fail("a text in unlisted language " + lang);
+                row[i] = text.AsText(true);
+            }
+            next.texts.emplace(key, std::move(row));
+        }
+    } catch (const DataError& e) {
+        return Fail(error, e.what());
     }
 
     // Keep the current language when the new texts have it; else the stored choice; else the first.
@@ -88,11 +85,9 @@ bool Localization::LoadText(std::string_view json, std::string* error, const std
 }
 
 bool Localization::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, path + ": cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str(), error, path);
+    auto text = ReadTextFile(path);
+    if (!text) return Fail(error, path + ": cannot be opened");
+    return LoadText(*text, error, path);
 }
 
 void Localization::Unload() { S() = Store(); }

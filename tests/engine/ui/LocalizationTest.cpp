@@ -72,7 +72,7 @@ TEST_F(LocalizationTest, ABrokenFileKeepsTheTextsThatWereLoaded) {
         const char* why;
     };
     const Bad bad[] = {
-        {"{", "not valid JSON"},
+        {"{", "not a JSON object"},
         {R"({"texts": {}})", "languages"},
         {R"({"languages": [], "texts": {}})", "no languages"},
         {R"({"languages": ["English", "English"], "texts": {}})", "twice"},
