@@ -4,6 +4,7 @@
 
 #include "content/ui/DrivingControls.h"
 #include "content/ui/PlayerStatus.h"
+#include "content/ui/SharedWidgets.h"
 #include "engine/core/Scene.h"
 
 namespace content {
@@ -20,6 +21,7 @@ void RegisterContent() {
     RegisterSandbox();
     RegisterLoadingOverlay();
     RegisterPopups();
+    RegisterSharedWidgets();
     RegisterCars();
     RegisterControlSetup();
     RegisterStartup();

@@ -2,13 +2,17 @@
 // player reads, taps and gets back.
 #include <gtest/gtest.h>
 
+#include "engine/core/Templates.h"
 #include "engine/headless/Scenario.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/UICamera.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/DB.h"
 #include "game/flow/FlowFixture.h"
 #include "game/garage/CoinLabel.h"
 #include "game/garage/Dialog.h"
+#include "game/garage/GuiWidgets.h"
 #include "game/garage/LevelSystem.h"
 #include "game/garage/MoneyManager.h"
 #include "game/vehicle/DamageSystem.h"
@@ -115,6 +119,48 @@ TEST_F(PlayerStatusTest, OnAMapAnAwardShowsTheLevelPanelAndAKnockItsPrice) {
     EXPECT_EQ(See("0 expect shown -008\n"), "");
     Seconds(1.25);
     EXPECT_EQ(See("0 expect not-shown -008\n"), "");
+}
+
+
+TEST_F(PlayerStatusTest, TheLanguageButtonsSwitchEveryTextAndRememberTheChoice) {
+    Open(SCENES::MAIN);
+    Frames(2);
+    const Template* t = Resources::Load("UI/Widgets/LanguageButtons");
+    ASSERT_NE(t, nullptr);
+    Ref<GameObject> buttons = Instantiate(*t, UIRoot::First()->transform());
+    buttons->transform()->SetLocalPosition({0, -200, 0});
+    Frames(1);
+    // A fresh install: the first language shows chosen.
+    auto tint = [&](const char* b) { return Color32(At("UI Root/LanguageButtons/" + std::string(b))->GetComponent<UISprite>()->color); };
+    EXPECT_NE(tint("English"), tint("Turkish"));
+    Color32 chosen = tint("English");
+    EXPECT_EQ(See("0 expect shown \"Stone Ridge\"\n0 tap-text Türkçe\n"), "");
+    EXPECT_EQ(Localization::language(), "Turkish");
+    EXPECT_EQ(See("0 expect shown \"Taşlı Sırt\"\n0 expect not-shown \"Stone Ridge\"\n"), "");
+    EXPECT_EQ(PlayerPrefs::GetInt("TOGLEID", 0), 2);
+    EXPECT_EQ(tint("Turkish"), chosen);
+    // Shown again (the settings page opened another time): the stored choice.
+    Destroy(buttons.get());
+    Frames(1);
+    Instantiate(*t, UIRoot::First()->transform());
+    Frames(1);
+    EXPECT_EQ(tint("Turkish"), chosen);
+    EXPECT_NE(tint("English"), chosen);
+    Localization::SetLanguage("English");
+}
+
+TEST_F(PlayerStatusTest, TheSteppedSliderRowStepsAndShowsOneDecimal) {
+    Open(SCENES::MAIN);
+    Frames(2);
+    GameObject* row = Instantiate(*Resources::Load("UI/Widgets/SteppedSlider"), UIRoot::First()->transform());
+    auto* slider = row->GetComponent<GUIMySlider>();
+    ASSERT_NE(slider, nullptr);
+    slider->SetsVal(0.5f);
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/SteppedSlider/Next")));
+    EXPECT_EQ(Text("UI Root/SteppedSlider/Value"), "0.6");
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/SteppedSlider/Back")));
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/SteppedSlider/Back")));
+    EXPECT_EQ(Text("UI Root/SteppedSlider/Value"), "0.4");
 }
 
 }  // namespace
