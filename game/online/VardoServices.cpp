@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Settings.h"
 #include "engine/net/WebRequest.h"
 #include "game/data/DB.h"
 
@@ -128,11 +127,11 @@ void VardoServices::SendReportData(const std::string& REPORT_CODE, const std::st
 
 void VardoServices::Send(const char* path, const engine::WebForm& form) {
     try {
-        std::string url = engine::ServiceUrl(engine::Settings::GetString(kHostSetting), path);
+        std::string url = online::ServiceAddress(path);
         if (url.empty()) {
             if (!std::exchange(saidNoHost_, true))
-                engine::Debug::Log(std::string("telemetry: no game web service host (setting ") + kHostSetting +
-                                   "); nothing is sent");
+                engine::Debug::Log(std::string("telemetry: no game web service host (setting ") +
+                                   online::kServiceHostSetting + "); nothing is sent");
             return;
         }
         StartCoroutine(Posting(std::move(url), form), "Posting");

@@ -15,12 +15,12 @@
 #include "engine/core/Object.h"
 #include "engine/core/PeriodicTimer.h"
 #include "engine/net/WebForm.h"
+#include "game/online/WebService.h"
 
 class VardoServices : public engine::Component {
   public:
     static constexpr int kStartDelayMs = 2000;
     static constexpr int kLiveIntervalMs = 120000;
-    static constexpr const char* kHostSetting = "service.host";
 
     std::string LocationCode = "ERR";
     std::string GUID;

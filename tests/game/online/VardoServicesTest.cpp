@@ -36,7 +36,7 @@ class Telemetry : public flowtest::FlowTest {
     explicit Telemetry(int status = 200)
         : server([status](const HttpRequestSeen&) { return HttpReply::Text("OK", status); }) {
         RegisterTelemetryScenes();
-        engine::Settings::Set(VardoServices::kHostSetting, server.Host());
+        engine::Settings::Set(online::kServiceHostSetting, server.Host());
         Open("TelemetryA");
         vs = VardoServices::Srv.get();
     }
@@ -156,7 +156,7 @@ TEST_F(Telemetry, ReportsAndNumberedStepsThatGoOnAcrossRuns) {
 }
 
 TEST_F(Telemetry, WithoutAHostNothingIsSentAndTheConsoleSaysSoOnce) {
-    engine::Settings::Unset(VardoServices::kHostSetting);
+    engine::Settings::Unset(online::kServiceHostSetting);
     vs->ExternalStart("TR");
     Seconds(125);
     vs->SendReportData("BUYCAR", "Lada_Niva_1990");
@@ -193,7 +193,7 @@ TEST(TelemetryInTheWindow, ASlowServiceDoesNotHoldUpTheFrames) {
     });
     testsupport::TempDir dir;
     engine::PlayerPrefs::Open(dir.File("prefs.sqlite"));
-    engine::Settings::Set(VardoServices::kHostSetting, slow.Host());
+    engine::Settings::Set(online::kServiceHostSetting, slow.Host());
     RegisterTelemetryScenes();
     {
         engine::Engine e;
@@ -210,7 +210,7 @@ TEST(TelemetryInTheWindow, ASlowServiceDoesNotHoldUpTheFrames) {
 
 TEST_F(Telemetry, AServiceThatIsGoneChangesNothingForTheGame) {
     // A port nobody listens on: every request fails at once and is dropped.
-    engine::Settings::Set(VardoServices::kHostSetting, "127.0.0.1:1");
+    engine::Settings::Set(online::kServiceHostSetting, "127.0.0.1:1");
     double t0 = e.clock.time;
     vs->ExternalStart("TR");
     Until(t0 + 3);
