@@ -1,5 +1,6 @@
 #include "app/GameScenario.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/render/gl/GlRenderer.h"
@@ -7,14 +8,21 @@
 
 namespace app {
 
-engine::Scenario LoadGameScenario(const std::string& path) {
-    engine::Scenario sc = engine::Scenario::Load(path);
-    sc.SetRecordReader([](const std::string& stored) {
+bool LoadGameScenario(const std::string& path, std::optional<engine::Scenario>& scenario) {
+    scenario.reset();
+    if (path.empty()) return true;
+    try {
+        scenario = engine::Scenario::Load(path);
+    } catch (const engine::ScenarioError& e) {
+        std::fprintf(stderr, "rutmark: %s\n", e.what());
+        return false;
+    }
+    scenario->SetRecordReader([](const std::string& stored) {
         auto record = RecordCodec::Decode(RecordCodec::FromBase64(stored));
         if (!record) throw RecordCodec::RecordError("the stream holds no save record");
         return nlohmann::json::parse(RecordCodec::ToJson(*record));
     });
-    return sc;
+    return true;
 }
 
 bool WriteFramePng(engine::GlRenderer& renderer, const std::string& file, std::string& why) {

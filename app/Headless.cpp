@@ -87,14 +87,7 @@ int RunHeadless(const std::vector<std::string>& args) {
     }
 
     std::optional<engine::Scenario> scenario;
-    if (!o.scenario.empty()) {
-        try {
-            scenario = LoadGameScenario(o.scenario);
-        } catch (const engine::ScenarioError& e) {
-            std::fprintf(stderr, "rutmark: %s\n", e.what());
-            return 2;
-        }
-    }
+    if (!LoadGameScenario(o.scenario, scenario)) return 2;
     double seconds = o.seconds ? *o.seconds : scenario ? scenario->LastTime() + 0.05 : 10.0;
 
     if (!OpenGameData(o.dataDir)) return 2;

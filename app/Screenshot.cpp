@@ -72,15 +72,8 @@ int RunScreenshot(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage("--screenshot needs a file");
     std::optional<engine::Scenario> scenario;
-    if (!scenarioFile.empty()) {
-        try {
-            scenario = LoadGameScenario(scenarioFile);
-        } catch (const engine::ScenarioError& e) {
-            std::fprintf(stderr, "rutmark: %s\n", e.what());
-            return 2;
-        }
-        if (!secondsGiven) seconds = scenario->LastTime() + 0.05;
-    }
+    if (!LoadGameScenario(scenarioFile, scenario)) return 2;
+    if (scenario && !secondsGiven) seconds = scenario->LastTime() + 0.05;
 
     std::string why;
     if (!engine::Window::DisplayAvailable(&why)) {

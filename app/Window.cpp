@@ -112,14 +112,7 @@ int RunWindow(const std::vector<std::string>& args) {
         return RunHeadless(headless);
     }
     std::optional<engine::Scenario> scenario;
-    if (!scenarioFile.empty()) {
-        try {
-            scenario = LoadGameScenario(scenarioFile);
-        } catch (const engine::ScenarioError& e) {
-            std::fprintf(stderr, "rutmark: %s\n", e.what());
-            return 2;
-        }
-    }
+    if (!LoadGameScenario(scenarioFile, scenario)) return 2;
 
     if (!OpenGameData(dataDir)) return 2;
     content::RegisterContent();
