@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,10 @@
 #include "engine/render/gl/Gl.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Text.h"
+#include "engine/physics/Physics.h"
 #include "engine/window/Window.h"
+#include "game/flow/SceneCarLoader.h"
+#include "game/terrain/Skidmarks.h"
 
 using namespace engine;
 
@@ -127,6 +131,44 @@ BENCHMARK(BM_WholeFrameMap02)
     ->Args({1280, 720, 1})
     ->Args({1280, 720, 0})
     ->Args({640, 360, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Map_02's whole frame with a full ring of tyre tracks in front of the camera, against the same frame
+// without them (the third argument 0).
+static void BM_WholeFrameMap02Tracks(benchmark::State& state) {
+    if (!HaveDisplay(state)) return;
+    SceneRun run("Map_02", int(state.range(0)), int(state.range(1)));
+    Skidmarks* marks = Skidmarks::Instance.get();
+    GameObject* car = SceneCarLoader::Instance ? SceneCarLoader::Instance->LOADED_CAR.get() : nullptr;
+    if (!marks || !car) {
+        state.SkipWithError("Map_02 has no tracks or no car");
+        return;
+    }
+    if (state.range(2)) {
+        // Four tracks weaving ahead of the car, on the ground under them.
+        const Vector3 start = car->transform()->position(), ahead = car->transform()->forward();
+        const Vector3 side = car->transform()->right();
+        int last[4] = {-1, -1, -1, -1};
+        for (int i = 0; i < Skidmarks::MAX_MARKS; ++i) {
+            float along = 2 + float(i / 4) * 0.3f;
+            Vector3 p = start + ahead * along + side * (float(i % 4) - 1.5f + std::sin(along * 0.3f));
+            RaycastHit hit;
+            if (Physics::Raycast(p + Vector3{0, 20, 0}, Vector3{0, -1, 0}, hit, 50)) p = hit.point;
+            last[i % 4] = marks->AddSkidMark(p, {0, 1, 0}, Color32(62, 78, 38, 170), last[i % 4]);
+        }
+        marks->LateUpdate();
+    }
+    for (int i = 0; i < 2; ++i) run.renderer->DrawFrame(run.width, run.height);
+    for (auto _ : state) {
+        run.renderer->DrawFrame(run.width, run.height);
+        glFinish();
+    }
+    Report(state, *run.renderer);
+}
+BENCHMARK(BM_WholeFrameMap02Tracks)
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

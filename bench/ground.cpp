@@ -5,6 +5,9 @@
 //   lowered cell, as a reference for what the batched write saves.
 // - BM_GroundDetectionFrame: one frame of the map's ground detection for a four-wheel car standing on
 //   the deformable map's terrain (every record of the map, one alphamap cell read per wheel).
+// - BM_TrackSection: one section added to a full ring of tyre tracks (with the fading tail redone);
+//   BM_TrackUpload: the whole ring handed to its mesh after a frame that changed it.
+// - BM_SurfaceMapLookup: the ground kind at a point of Map_02's surface map (random points over the map).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include "content/Content.h"
+#include "content/maps/SurfaceAreas.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,6 +25,8 @@
 #include "game/flow/SceneCarLoader.h"
 #include "game/terrain/DeformDetails.h"
 #include "game/terrain/GroundDetected.h"
+#include "game/terrain/Skidmarks.h"
+#include "game/terrain/SurfaceMapNode.h"
 #include "game/terrain/TerrainDeformer.h"
 
 using namespace engine;
@@ -162,6 +168,64 @@ void BM_GroundDetectionFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GroundDetectionFrame)->Unit(benchmark::kMicrosecond);
+
+// A ring of tracks full of four wheels' sections along a winding path.
+Skidmarks* FullRing(Engine& e) {
+    GameObject* g = GameObject::Create("Skidmarks");
+    auto* marks = g->AddComponent<Skidmarks>();
+    e.RunFrames(1);
+    int last[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < Skidmarks::MAX_MARKS; ++i) {
+        float z = float(i / 4) * 0.3f;
+        last[i % 4] = marks->AddSkidMark({float(i % 4) + std::sin(z * 0.1f), 0, z}, {0, 1, 0},
+                                         Color32(58, 40, 24, 230), last[i % 4]);
+    }
+    return marks;
+}
+
+void BM_TrackSection(benchmark::State& state) {
+    Debug::SetEcho(false);
+    Engine e;
+    Skidmarks* marks = FullRing(e);
+    int last = marks->markIndex == 0 ? Skidmarks::MAX_MARKS - 1 : marks->markIndex - 1;
+    float z = 200;
+    for (auto _ : state) {
+        z += 0.3f;
+        last = marks->AddSkidMark({0, 0, z}, {0, 1, 0}, Color32(58, 40, 24, 230), last);
+    }
+}
+BENCHMARK(BM_TrackSection)->Unit(benchmark::kMicrosecond);
+
+void BM_TrackUpload(benchmark::State& state) {
+    Debug::SetEcho(false);
+    Engine e;
+    Skidmarks* marks = FullRing(e);
+    for (auto _ : state) {
+        marks->meshUpdated = true;
+        marks->LateUpdate();
+    }
+}
+BENCHMARK(BM_TrackUpload)->Unit(benchmark::kMicrosecond);
+
+void BM_SurfaceMapLookup(benchmark::State& state) {
+    content::RegisterContent();
+    auto file = content::ReadSurfaceMapAsset(content::SurfaceMapFilePath("Map_02"));
+    std::string error;
+    auto tree = file ? SurfaceMapNode::Read(*file, error) : nullptr;
+    if (!tree) {
+        state.SkipWithError("Map_02's surface map cannot be read");
+        return;
+    }
+    std::uint32_t seed = 1;
+    int found = 0;
+    for (auto _ : state) {
+        seed = seed * 1664525u + 1013904223u;
+        float x = float(seed >> 8 & 1023), z = float(seed >> 18 & 1023);
+        found += tree->Find(x, z).has_value();
+    }
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_SurfaceMapLookup)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
