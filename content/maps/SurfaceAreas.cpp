@@ -132,6 +132,7 @@ void FitSurfaceMap(const MapFigures& f, UILabel* label) {
     map->surfaceMap = ReadSurfaceMapAsset(SurfaceMapFilePath(f.name));
     if (!map->surfaceMap)
         Debug::LogError(SurfaceMapFilePath(f.name) + ": cannot be read; the map has no surface map");
+    if (!label) return;
     auto* indicate = label->gameObject()->AddComponent<IndicateSurfaceMap>();
     indicate->outText = label;
 }

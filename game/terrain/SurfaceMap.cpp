@@ -10,6 +10,12 @@
 
 using namespace engine;
 
+#ifdef NDEBUG
+bool SurfaceMap::drawLines = false;
+#else
+bool SurfaceMap::drawLines = true;
+#endif
+
 namespace {
 
 Color LineColor(SurfaceType t) {
@@ -43,6 +49,7 @@ void SurfaceMap::Load() {
                         SurfaceTypeName(defaultSurface));
         return;
     }
+    if (!drawLines) return;
     // The triangles as lines on the ground plane, for a look at what was loaded.
     GameObject* lines = GameObject::Create("SurfaceMapLines");
     lines->transform()->SetParent(transform(), false);

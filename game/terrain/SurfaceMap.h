@@ -17,8 +17,10 @@ using SurfaceMapAsset = std::shared_ptr<const std::vector<std::uint8_t>>;
 class SurfaceMap : public engine::Component {
   public:
     static inline const std::string version = "1.1.159";
-    // How long the triangles stay drawn after loading, and their colours by kind (others magenta).
+    // How long the triangles stay drawn after loading. They are a developer's look at the file, under
+    // the ground, so only development builds (without NDEBUG) draw them.
     static constexpr float kLinesSeconds = 3;
+    static bool drawLines;
 
     SurfaceType defaultSurface = SurfaceType::DIRT;
     SurfaceMapAsset surfaceMap;
@@ -27,7 +29,8 @@ class SurfaceMap : public engine::Component {
     void Start() override;
 
     // Reads surfaceMap into quadTree (empty when there is no file, it is 1 byte or less, or it is
-    // broken) and draws the triangles for kLinesSeconds.
+    // broken) and, when drawLines, draws the triangles for kLinesSeconds (kind 0 red, 1 blue, 2 yellow,
+    // 3 green, others magenta).
     void Load();
     // The kind at a world position (x and z); defaultSurface where no triangle covers it.
     SurfaceType GetSurfaceType(const engine::Vector3& position) const;

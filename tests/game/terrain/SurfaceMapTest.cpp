@@ -409,6 +409,8 @@ TEST_F(SurfaceMapTest, EmptyOrBrokenFilesReadAsDirtEverywhere) {
 }
 
 TEST_F(SurfaceMapTest, LoadsOnItsFirstFrameAndShowsTheTrianglesForThreeSeconds) {
+    const bool development = SurfaceMap::drawLines;
+    SurfaceMap::drawLines = true;
     SurfaceMap* m = MapOf(SurfaceMapNode::Build(kSquare)->Write());
     EXPECT_EQ(m->GetSurfaceType({2, 0, 8}), SurfaceType::DIRT);  // not loaded yet
     Frames(1);
@@ -428,6 +430,14 @@ TEST_F(SurfaceMapTest, LoadsOnItsFirstFrameAndShowsTheTrianglesForThreeSeconds) 
     Seconds(SurfaceMap::kLinesSeconds + 0.1);
     EXPECT_FALSE(m->transform()->Find("SurfaceMapLines"));
     EXPECT_EQ(m->GetSurfaceType({8, 0, 2}), SurfaceType::MUD);
+
+    // A player's build loads the same and draws nothing.
+    SurfaceMap::drawLines = false;
+    SurfaceMap* quiet = MapOf(SurfaceMapNode::Build(kSquare)->Write());
+    Frames(1);
+    EXPECT_EQ(quiet->GetSurfaceType({8, 0, 2}), SurfaceType::MUD);
+    EXPECT_FALSE(quiet->transform()->Find("SurfaceMapLines"));
+    SurfaceMap::drawLines = development;
 }
 
 TEST_F(SurfaceMapTest, LabelShowsTheKindUnderTheCarAndWaterForTheFirstCustomKind) {
