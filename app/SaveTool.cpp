@@ -62,8 +62,8 @@ int Bench(long iterations) {
     for (const auto& record : BenchRecords()) {
         size_t sink = 0;
         auto roundTrip = [&] {
-            std::string text = RecordCodec::ToBase64(RecordCodec::Encode(record, library));
-            auto back = RecordCodec::Decode(RecordCodec::FromBase64(text));
+            std::string text = RecordCodec::EncodeText(record, library);
+            auto back = RecordCodec::DecodeText(text);
             sink += text.size() + (back ? back->index() : 0);
         };
         for (long i = 0; i < std::min(iterations, 1000L); ++i) roundTrip();  // warm-up

@@ -17,12 +17,24 @@ void BM_RoundTrip(benchmark::State& state) {
     auto record = Sample(size_t(state.range(0)));
     state.SetLabel(std::string(RecordCodec::NameOf(record)));
     for (auto _ : state) {
-        std::string text = RecordCodec::ToBase64(RecordCodec::Encode(record, RecordCodec::kDefaultLibrary));
-        auto back = RecordCodec::Decode(RecordCodec::FromBase64(text));
+        std::string text = RecordCodec::EncodeText(record, RecordCodec::kDefaultLibrary);
+        auto back = RecordCodec::DecodeText(text);
         benchmark::DoNotOptimize(back);
     }
 }
 BENCHMARK(BM_RoundTrip)->DenseRange(0, int(RecordCodec::Names().size()) - 1);
+
+// The same through a Graph, as every record went before the direct path.
+void BM_RoundTripGraph(benchmark::State& state) {
+    auto record = Sample(size_t(state.range(0)));
+    state.SetLabel(std::string(RecordCodec::NameOf(record)));
+    for (auto _ : state) {
+        std::string text = RecordCodec::ToBase64(RecordCodec::EncodeGraph(record, RecordCodec::kDefaultLibrary));
+        auto back = RecordCodec::DecodeGraph(RecordCodec::FromBase64(text));
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_RoundTripGraph)->DenseRange(0, int(RecordCodec::Names().size()) - 1);
 
 void BM_ReadCarList(benchmark::State& state) {
     Data::CarPurchaseList list;

@@ -21,6 +21,11 @@ void DecodeStream(std::span<const std::uint8_t> bytes) {
         return;
     }
     if (!record) return;
+    // Straight from the bytes or through a Graph, the same record, and the same bytes back.
+    auto general = RecordCodec::DecodeGraph(bytes);
+    Check(general.has_value() && RecordCodec::ToJson(*general) == RecordCodec::ToJson(*record));
+    Check(RecordCodec::Encode(*record, RecordCodec::kDefaultLibrary) ==
+          RecordCodec::EncodeGraph(*record, RecordCodec::kDefaultLibrary));
     // What we accept, we write back, and read back as the same record.
     auto again = RecordCodec::Decode(RecordCodec::Encode(*record, RecordCodec::kDefaultLibrary));
     Check(again.has_value());

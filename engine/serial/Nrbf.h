@@ -168,4 +168,46 @@ Graph Read(std::span<const uint8_t> bytes, const Limits& limits = {});
 
 bool IsValidUtf8(std::string_view s);
 
+// Pieces of the writer's bytes, for encoders that lay out a known record without a Graph:
+// a length-prefixed string (invalid UTF-8 written with U+FFFD, as Write does) and the metadata of a
+// class record after its object id (name, members, their types, the library), libraryId giving the id
+// the stream has given each library the class names.
+void AppendLps(std::string_view s, std::vector<uint8_t>& out);
+template <class LibraryId>
+void AppendClassMetadata(const ClassInfo& cls, LibraryId&& libraryId, std::vector<uint8_t>& out);
+
+namespace detail {
+inline void AppendInt32(int32_t v, std::vector<uint8_t>& out) {
+    auto u = uint32_t(v);
+    uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+    out.insert(out.end(), b, b + 4);
+}
+}  // namespace detail
+
+template <class LibraryId>
+void AppendClassMetadata(const ClassInfo& cls, LibraryId&& libraryId, std::vector<uint8_t>& out) {
+    AppendLps(cls.name, out);
+    detail::AppendInt32(int32_t(cls.memberNames.size()), out);
+    for (auto& name : cls.memberNames) AppendLps(name, out);
+    for (auto& t : cls.memberTypes) out.push_back(uint8_t(t.kind));
+    for (auto& t : cls.memberTypes) {
+        switch (t.kind) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray:
+                out.push_back(uint8_t(t.primitive));
+                break;
+            case BinaryType::SystemClass:
+                AppendLps(t.className, out);
+                break;
+            case BinaryType::Class:
+                AppendLps(t.className, out);
+                detail::AppendInt32(libraryId(t.library), out);
+                break;
+            default:
+                break;
+        }
+    }
+    if (!cls.library.empty()) detail::AppendInt32(libraryId(cls.library), out);
+}
+
 }  // namespace engine::nrbf

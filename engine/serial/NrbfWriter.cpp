@@ -72,7 +72,6 @@ struct Scratch {
     std::vector<ObjectIndex> queue;
     std::vector<LibraryEntry> libraries;
     std::vector<Seen> seen;
-    std::string text;
     std::vector<int32_t> libIds;
 };
 thread_local Scratch tScratch;
@@ -118,28 +117,11 @@ class Writer {
     }
 
     void Byte(uint8_t b) { out_.push_back(b); }
-    void Int32(int32_t v) {
-        auto u = uint32_t(v);
-        uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-        out_.insert(out_.end(), b, b + 4);
-    }
+    void Int32(int32_t v) { detail::AppendInt32(v, out_); }
     void Raw(uint64_t bits, size_t size) {
         for (size_t i = 0; i < size; ++i) out_.push_back(uint8_t(bits >> (8 * i)));
     }
-    void Lps(std::string_view s) {
-        if (!IsValidUtf8(s)) {
-            Utf8Sanitised(s, scratch_);
-            s = scratch_;
-        }
-        auto n = uint32_t(s.size());
-        do {
-            uint8_t b = n & 0x7f;
-            n >>= 7;
-            if (n) b |= 0x80;
-            Byte(b);
-        } while (n);
-        out_.insert(out_.end(), s.begin(), s.end());
-    }
+    void Lps(std::string_view s) { AppendLps(s, out_); }
 
     int32_t GetId(ObjectIndex o, bool& isNew) {
         if (o == previous_) {
@@ -251,28 +233,7 @@ class Writer {
             }
         }
         size_t start = out_.size();
-        Lps(cls.name);
-        Int32(int32_t(cls.memberNames.size()));
-        for (auto& name : cls.memberNames) Lps(name);
-        for (auto& t : cls.memberTypes) Byte(uint8_t(t.kind));
-        for (auto& t : cls.memberTypes) {
-            switch (t.kind) {
-                case BinaryType::Primitive:
-                case BinaryType::PrimitiveArray:
-                    Byte(uint8_t(t.primitive));
-                    break;
-                case BinaryType::SystemClass:
-                    Lps(t.className);
-                    break;
-                case BinaryType::Class:
-                    Lps(t.className);
-                    Int32(LibraryId(t.library));
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (!cls.library.empty()) Int32(LibraryId(cls.library));
+        AppendClassMetadata(cls, [this](const std::string& name) { return LibraryId(name); }, out_);
         if (out_.size() - start <= kMaxCachedMetadata) {
             if (tMetadataCache.size() >= kMetadataCacheSize) tMetadataCache.erase(tMetadataCache.begin());
             tMetadataCache.push_back(
@@ -357,13 +318,28 @@ class Writer {
     std::vector<ObjectIndex>& queue_ = tScratch.queue;
     std::vector<LibraryEntry>& libraries_ = tScratch.libraries;
     std::vector<Seen>& seen_ = tScratch.seen;
-    std::string& scratch_ = tScratch.text;
     std::vector<int32_t>& libIds_ = tScratch.libIds;
     static constexpr int kMaxInlineDepth = 64;
     int inlineDepth_ = 0;
 };
 
 }  // namespace
+
+void AppendLps(std::string_view s, std::vector<uint8_t>& out) {
+    thread_local std::string sanitised;
+    if (!IsValidUtf8(s)) {
+        Utf8Sanitised(s, sanitised);
+        s = sanitised;
+    }
+    auto n = uint32_t(s.size());
+    do {
+        uint8_t b = n & 0x7f;
+        n >>= 7;
+        if (n) b |= 0x80;
+        out.push_back(b);
+    } while (n);
+    out.insert(out.end(), s.begin(), s.end());
+}
 
 void Write(const Graph& graph, std::vector<uint8_t>& out) {
     Writer(graph, out).Run();

@@ -28,7 +28,7 @@ Stored ReadStored(const std::string& key, R& out) {
     if (text.empty()) return Stored::Absent;
     std::string why;
     try {
-        auto any = RecordCodec::Decode(RecordCodec::FromBase64(text));
+        auto any = RecordCodec::DecodeText(text);
         if (any) {
             if (auto* r = std::get_if<R>(&*any)) {
                 out = std::move(*r);
@@ -53,7 +53,7 @@ R ReadOr(const std::string& key, R fallback) {
 }
 
 void Store(const std::string& key, const RecordCodec::AnyRecord& record) {
-    PlayerPrefs::SetString(key, RecordCodec::ToBase64(RecordCodec::Encode(record, Library())));
+    PlayerPrefs::SetString(key, RecordCodec::EncodeText(record, Library()));
 }
 
 template <class R>

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/serial/Base64.h"
+#include "engine/serial/NrbfRecord.h"
 #include "engine/serial/NrbfSchema.h"
 #include "game/data/RecordSchemas.h"
 
@@ -187,6 +188,21 @@ void ReadField(const F& f, const nlohmann::json& j, R& r) {
     }
 }
 
+void EncodeInto(const AnyRecord& record, const std::string& library, std::vector<uint8_t>& out) {
+    std::visit([&](const auto& r) { nrbf::WriteRecord(SchemaFor<std::decay_t<decltype(r)>>(), r, library, out); },
+               record);
+}
+
+std::vector<uint8_t>& TextBuffer() {
+    thread_local std::vector<uint8_t> bytes;
+    return bytes;
+}
+
+// Buffers that grew for one large record give the memory back.
+void Trim(std::vector<uint8_t>& bytes) {
+    if (bytes.capacity() > 16384) bytes = {};
+}
+
 }  // namespace
 
 const std::vector<std::string>& Names() {
@@ -205,15 +221,51 @@ std::optional<AnyRecord> Make(std::string_view name) {
 }
 
 std::vector<uint8_t> Encode(const AnyRecord& record, const std::string& library) {
+    std::vector<uint8_t> out;
+    out.reserve(256);
+    EncodeInto(record, library, out);
+    return out;
+}
+
+std::string EncodeText(const AnyRecord& record, const std::string& library) {
+    auto& bytes = TextBuffer();
+    bytes.clear();
+    EncodeInto(record, library, bytes);
+    std::string text = engine::Base64Encode(bytes);
+    Trim(bytes);
+    return text;
+}
+
+std::optional<AnyRecord> DecodeText(std::string_view text) {
+    auto& bytes = TextBuffer();
+    if (!engine::Base64Decode(text, bytes)) throw RecordError("the text is not Base64");
+    auto record = Decode(bytes);
+    Trim(bytes);
+    return record;
+}
+
+std::optional<AnyRecord> Decode(std::span<const uint8_t> bytes) {
+    // A record as the formatter lays it out is read straight from the bytes; anything else, a bad
+    // stream included, goes through the general reader.
+    if (auto head = nrbf::PeekRecord(bytes); head && head->className.starts_with("Data+")) {
+        std::optional<AnyRecord> out;
+        WithAlternative(size_t(IndexOf(head->className.substr(5))), [&](auto r) {
+            if (nrbf::ReadRecord(SchemaFor<decltype(r)>(), bytes, head->library, r)) out = std::move(r);
+        });
+        if (out) return out;
+    }
+    return DecodeGraph(bytes);
+}
+
+std::vector<uint8_t> EncodeGraph(const AnyRecord& record, const std::string& library) {
     nrbf::Graph g;
-    g.objects.reserve(8);
     std::visit(
         [&](const auto& r) { g.root = nrbf::Encode(g, SchemaFor<std::decay_t<decltype(r)>>(), r, library); },
         record);
     return nrbf::Write(g);
 }
 
-std::optional<AnyRecord> Decode(std::span<const uint8_t> bytes) {
+std::optional<AnyRecord> DecodeGraph(std::span<const uint8_t> bytes) {
     nrbf::Graph g = nrbf::Read(bytes);
     const nrbf::Object& root = g.At(g.root);
     if (root.kind != nrbf::ObjectKind::Class) return std::nullopt;

@@ -41,6 +41,11 @@ std::vector<uint8_t> Encode(const AnyRecord& record, const std::string& library)
 // RecordError when the bytes are not a stream or the record's members do not fit.
 std::optional<AnyRecord> Decode(std::span<const uint8_t> bytes);
 
+// The same two through a Graph (engine/serial/Nrbf.h) instead of straight from the record's schema:
+// the same bytes and records, slower. Decode falls back on it for streams in any other layout.
+std::vector<uint8_t> EncodeGraph(const AnyRecord& record, const std::string& library);
+std::optional<AnyRecord> DecodeGraph(std::span<const uint8_t> bytes);
+
 template <class R>
 R DecodeAs(std::span<const uint8_t> bytes) {
     auto any = Decode(bytes);
@@ -48,6 +53,11 @@ R DecodeAs(std::span<const uint8_t> bytes) {
     if (auto* r = std::get_if<R>(&*any)) return std::move(*r);
     throw RecordError("the stream holds a " + std::string(NameOf(*any)) + ", not the record asked for");
 }
+
+// The stored text of a record, ToBase64(Encode(...)), and back, Decode(FromBase64(...)), with the
+// bytes in between kept in a buffer of the thread instead of allocated each time.
+std::string EncodeText(const AnyRecord& record, const std::string& library);
+std::optional<AnyRecord> DecodeText(std::string_view text);
 
 // A float as the JSON of ToJson writes it.
 std::string FloatToJson(float f);

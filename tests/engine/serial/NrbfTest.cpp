@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/serial/Base64.h"
+#include "engine/serial/NrbfRecord.h"
 #include "engine/serial/NrbfSchema.h"
 
 namespace nrbf = engine::nrbf;
@@ -367,6 +368,96 @@ TEST(Nrbf, RecordsCheckEveryMember) {
     EXPECT_THROW(nrbf::Decode(g, g.root, kTwo, t), NrbfError);
 }
 
+bool operator==(const Two& a, const Two& b) {
+    return a.x == b.x && a.y == b.y && a.s1 == b.s1 && a.s2 == b.s2 && a.s3 == b.s3 && a.arr == b.arr &&
+           a.l == b.l && a.b == b.b;
+}
+
+std::vector<uint8_t> WriteTwo(const Two& t, const std::string& library = kLibrary) {
+    std::vector<uint8_t> out;
+    nrbf::WriteRecord(kTwo, t, library, out);
+    return out;
+}
+
+std::optional<Two> ReadTwo(std::span<const uint8_t> bytes) {
+    auto head = nrbf::PeekRecord(bytes);
+    if (!head) return std::nullopt;
+    Two t;
+    if (!nrbf::ReadRecord(kTwo, bytes, head->library, t)) return std::nullopt;
+    return t;
+}
+
+// Records that exercise every way the layout can vary: nulls, shared and repeated strings, empty
+// arrays, lists at and around their capacities, with the shortest and longest runs of empty slots.
+std::vector<Two> Variants() {
+    std::vector<Two> out{Two{}, Sample()};
+    Two t = Sample();
+    t.s1 = "q";  // the same text as s2 right after it: a reference without a new number
+    t.s3 = "q";
+    out.push_back(t);
+    t.arr = std::vector<bool>{};
+    t.l = std::nullopt;
+    t.x = E(-5);
+    t.b = 255;
+    out.push_back(t);
+    for (size_t n : {0, 1, 3, 4, 5, 8, 9, 17, 64, 65, 300}) {
+        Two list;
+        list.s2 = "k1";
+        list.l = std::vector<std::string>();
+        for (size_t i = 0; i < n; ++i) list.l->push_back("k" + std::to_string(i % 7));
+        out.push_back(list);
+    }
+    Two bad;
+    bad.s1 = std::string("ok \xff\xc3 end");
+    out.push_back(bad);
+    return out;
+}
+
+TEST(NrbfRecord, WritesTheGraphWritersBytesAndReadsThemWithoutAGraph) {
+    EXPECT_EQ(WriteTwo(Sample()), FromHex(kMonoTwo));
+    EXPECT_EQ(ReadTwo(FromHex(kMonoTwo)), Sample());
+    for (const std::string& library : {kLibrary, std::string("Other, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null")}) {
+        for (const Two& t : Variants()) {
+            nrbf::Graph g;
+            g.root = nrbf::Encode(g, kTwo, t, library);
+            auto graphBytes = nrbf::Write(g);
+            std::string what = "list " + std::to_string(t.l ? t.l->size() : 0) + " in " + library;
+            ASSERT_EQ(WriteTwo(t, library), graphBytes) << what;
+            auto read = ReadTwo(graphBytes);
+            bool longList = t.l && t.l->size() > nrbf::record::kMaxDirectItems;
+            // What the direct reader accepts it reads as the Graph reader does; long lists are left to that one.
+            EXPECT_EQ(read.has_value(), !longList) << what;
+            if (read) {
+                EXPECT_EQ(*read, DecodeTwo(graphBytes)) << what;
+            }
+        }
+    }
+}
+
+TEST(NrbfRecord, AnyOtherStreamIsLeftToTheGeneralReader) {
+    auto good = WriteTwo(Sample());
+    // A true stored as 2 is still true to the general reader, but not the bytes the writer makes.
+    Two flag;
+    flag.arr = std::vector<bool>{true};
+    auto two = WriteTwo(flag);
+    auto boolAt = two.size() - 2;  // the array's one element, just before the message end
+    ASSERT_EQ(two[boolAt], 1);
+    two[boolAt] = 2;
+    EXPECT_FALSE(ReadTwo(two));
+    EXPECT_EQ(DecodeTwo(two).arr, std::vector<bool>{true});
+
+    for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(ReadTwo(std::span(good.data(), n))) << n;
+    for (size_t i = 0; i < good.size(); ++i) {
+        auto flipped = good;
+        flipped[i] ^= 0x40;
+        auto read = ReadTwo(flipped);
+        if (read) {
+            EXPECT_EQ(*read, DecodeTwo(flipped)) << "byte " << i;
+        }
+    }
+    for (const auto& c : HostileCases()) EXPECT_FALSE(ReadTwo(c.bytes)) << c.name;
+}
+
 TEST(Base64, RoundTripsAndRejectsNonCanonicalText) {
     for (std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
         std::vector<uint8_t> bytes(s.begin(), s.end());
@@ -377,6 +468,43 @@ TEST(Base64, RoundTripsAndRejectsNonCanonicalText) {
     EXPECT_EQ(engine::Base64Encode(std::vector<uint8_t>{0xfb, 0xff}), "+/8=");
     for (const char* bad : {"Zm9", "Zm9v YmFy", "Zm=v", "Zg==Zg==", "Zm9v\n", "Zm9-", "====", "Z==="})
         EXPECT_FALSE(engine::Base64Decode(bad)) << bad;
+}
+
+// Long inputs go through the vector path where the processor has one: every length, every byte value,
+// and every character outside the alphabet at every position, against a plain reference.
+TEST(Base64, LongTextsMatchTheReferenceAndRejectEveryStrayCharacter) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto reference = [&](const std::vector<uint8_t>& b) {
+        std::string out;
+        for (size_t i = 0; i < b.size(); i += 3) {
+            uint32_t v = uint32_t(b[i]) << 16 | (i + 1 < b.size() ? b[i + 1] << 8 : 0) | (i + 2 < b.size() ? b[i + 2] : 0);
+            for (size_t k = 0; k < 4; ++k) out += k <= b.size() - i ? alphabet[(v >> (18 - 6 * k)) & 63] : '=';
+        }
+        return out;
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (size_t n = 0; n < 200; ++n) {
+        std::vector<uint8_t> bytes(n);
+        for (auto& b : bytes) b = uint8_t(next() >> 24);
+        if (n == 199)
+            for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i);  // three 64-letter cycles: every character
+        std::string text = engine::Base64Encode(bytes);
+        ASSERT_EQ(text, reference(bytes)) << n;
+        ASSERT_EQ(engine::Base64Decode(text), bytes) << n;
+    }
+    std::vector<uint8_t> bytes(96);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37);
+    const std::string text = engine::Base64Encode(bytes);
+    for (size_t at = 0; at < text.size(); ++at) {
+        for (int c = 0; c < 256; ++c) {
+            if (alphabet.find(char(c)) != std::string::npos) continue;
+            if (c == '=' && at == text.size() - 1) continue;  // padding
+            std::string bad = text;
+            bad[at] = char(c);
+            ASSERT_FALSE(engine::Base64Decode(bad)) << "character " << c << " at " << at;
+        }
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/serial/NrbfRecord.h"
+#include "game/data/RecordSchemas.h"
+
 #include <bit>
 #include <limits>
 
 namespace {
 
+namespace nrbf = engine::nrbf;
 using RecordCodec::FromJson;
 using RecordCodec::RecordError;
 using RecordCodec::ToJson;
@@ -103,6 +107,27 @@ TEST(RecordCodec, AStreamOfAnotherClassIsNoRecord) {
     EXPECT_FALSE(RecordCodec::Decode(bytes));
     EXPECT_THROW(RecordCodec::DecodeAs<Data::UpgradeStep>(bytes), RecordError);
     EXPECT_THROW(RecordCodec::FromBase64("@@@@"), RecordError);
+}
+
+// Every save record as the game writes it is read straight from its bytes, not through a Graph.
+TEST(RecordCodec, TheGamesOwnRecordsAreReadWithoutTheGeneralReader) {
+    std::vector<RecordCodec::AnyRecord> records;
+    for (const auto& name : RecordCodec::Names()) records.push_back(*RecordCodec::Make(name));
+    records.push_back(Data::MyLevel{3, 0.5f, "1b4e28ba-2fa1-11d2-883f-0016d3cca427"});
+    records.push_back(Data::DailyGif{2, "01.02.2024"});
+    records.push_back(Data::CarPurchaseList{std::vector<std::string>{"Lada_Niva_1990", "Zil_Truck_2015"}});
+    for (const auto& any : records) {
+        std::visit(
+            [&](const auto& r) {
+                using R = std::decay_t<decltype(r)>;
+                auto bytes = RecordCodec::Encode(r, RecordCodec::kDefaultLibrary);
+                R back;
+                EXPECT_TRUE(nrbf::ReadRecord(RecordSchemas::SchemaOf<R>::value, bytes, RecordCodec::kDefaultLibrary, back))
+                    << RecordCodec::NameOf(any);
+                EXPECT_EQ(ToJson(back), ToJson(r));
+            },
+            any);
+    }
 }
 
 }  // namespace
