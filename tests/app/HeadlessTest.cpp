@@ -14,16 +14,19 @@ namespace {
 
 using Outcome = testsupport::GameRun;
 
-Outcome Rutmark(const std::string& args) { return testsupport::RunRutmark(args); }
+Outcome Rutmark(const std::string& args) {
+    return testsupport::RunRutmark(args);
+}
 
 std::string LastLine(const std::string& s) {
     auto end = s.find_last_not_of('\n');
     auto start = s.rfind('\n', end);
-    return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return s.substr(start == std::string::npos ? 0 : start + 1,
+                    end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 class HeadlessTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("rutmark-headless-" + std::to_string(::getpid()) + "-" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -59,14 +62,46 @@ TEST_F(HeadlessTest, SameSeedSameTranscript) {
 }
 
 TEST_F(HeadlessTest, ScenarioChecksPassOrNameTheFailedLine) {
-    Outcome ok = Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
-                     Scenario("0.5 expect scene Sandbox\n+1 expect log \"tick 1\"\n1.6 expect active Marker\n"
-                              "1.6 mark Marker\n2 expect moved Marker 0\n2 expect missing Nothing\n"));
+    Outcome ok =
+        Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
+                Scenario("0.5 expect scene Sandbox\n+1 expect log \"tick 1\"\n1.6 expect active Marker\n"
+                         "1.6 mark Marker\n2 expect moved Marker 0\n2 expect missing Nothing\n"));
     EXPECT_EQ(ok.status, 0) << ok.out;
     Outcome bad = Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
-                      Scenario("# a comment\n0.5 expect scene Sandbox\n1 expect log \"tick 9\"\n"));
+                          Scenario("# a comment\n0.5 expect scene Sandbox\n1 expect log \"tick 9\"\n"));
     EXPECT_EQ(bad.status, 1) << bad.out;
     EXPECT_NE(bad.out.find("s.txt:3: check failed: 1 expect log \"tick 9\""), std::string::npos) << bad.out;
+}
+
+TEST_F(HeadlessTest, ASceneWithABrokenLayoutDoesNotOpenAndTheGameStaysOnTheLoaderPage) {
+    // The game's content with one fault in the lobby's layout.
+    const std::filesystem::path content = dir / "content";
+    std::filesystem::copy(std::string(RUTMARK_SOURCE_DIR) + "/content", content,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path lobby = content / "ui" / "lobby.json";
+    std::string text;
+    {
+        std::ifstream in(lobby);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string good = R"("name": "Backdrop", "kind": "box")";
+    ASSERT_NE(text.find(good), std::string::npos);
+    text.replace(text.find(good), good.size(), R"("name": "Backdrop", "kind": "knob")");
+    std::ofstream(lobby) << text;
+
+    Outcome r = testsupport::RunRutmark("--headless --scene Main --scenario " +
+                                            Scenario("2.5 tap \"UI Root/Maps/BattleLoby\"\n"
+                                                     "9 expect scene LoaderPage\n"
+                                                     "9 expect inactive \"UI Root/Loading/Continue\"\n") +
+                                            " --seconds 9.5 " + Data(),
+                                        "RUTMARK_CONTENT=" + content.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(
+        r.out.find("Scene 'BattleLoby' couldn't be loaded: " + lobby.string() +
+                   ": Lobby/Backdrop: kind: expected empty, panel, box, label, button, bar, slider, texture, "
+                   "grid or scroll, found \"knob\""),
+        std::string::npos)
+        << r.out;
 }
 
 TEST_F(HeadlessTest, UnreadableInputIsAnErrorWithExitTwo) {
