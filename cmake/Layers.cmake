@@ -48,7 +48,7 @@ rutmark_layer(engine/audio/sdl  engine/core engine/audio)
 rutmark_layer(game/data      engine)
 rutmark_layer(game/online    engine game/data)
 rutmark_layer(game/events    engine game/data)
-rutmark_layer(game/garage    engine game/data)
+rutmark_layer(game/garage    engine game/data game/online)
 rutmark_layer(game/hauling   engine game/data)
 rutmark_layer(game/ambience  engine game/data)
 rutmark_layer(game/flow      engine game/data game/events game/garage game/hauling game/online
