@@ -14,19 +14,16 @@ namespace {
 
 using Outcome = testsupport::GameRun;
 
-Outcome Rutmark(const std::string& args) {
-    return testsupport::RunRutmark(args);
-}
+Outcome Rutmark(const std::string& args) { return testsupport::RunRutmark(args); }
 
 std::string LastLine(const std::string& s) {
     auto end = s.find_last_not_of('\n');
     auto start = s.rfind('\n', end);
-    return s.substr(start == std::string::npos ? 0 : start + 1,
-                    end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 class HeadlessTest : public ::testing::Test {
-  protected:
+protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("rutmark-headless-" + std::to_string(::getpid()) + "-" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -62,13 +59,12 @@ TEST_F(HeadlessTest, SameSeedSameTranscript) {
 }
 
 TEST_F(HeadlessTest, ScenarioChecksPassOrNameTheFailedLine) {
-    Outcome ok =
-        Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
-                Scenario("0.5 expect scene Sandbox\n+1 expect log \"tick 1\"\n1.6 expect active Marker\n"
-                         "1.6 mark Marker\n2 expect moved Marker 0\n2 expect missing Nothing\n"));
+    Outcome ok = Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
+                     Scenario("0.5 expect scene Sandbox\n+1 expect log \"tick 1\"\n1.6 expect active Marker\n"
+                              "1.6 mark Marker\n2 expect moved Marker 0\n2 expect missing Nothing\n"));
     EXPECT_EQ(ok.status, 0) << ok.out;
     Outcome bad = Rutmark("--headless --scene Sandbox " + Data() + " --scenario " +
-                          Scenario("# a comment\n0.5 expect scene Sandbox\n1 expect log \"tick 9\"\n"));
+                      Scenario("# a comment\n0.5 expect scene Sandbox\n1 expect log \"tick 9\"\n"));
     EXPECT_EQ(bad.status, 1) << bad.out;
     EXPECT_NE(bad.out.find("s.txt:3: check failed: 1 expect log \"tick 9\""), std::string::npos) << bad.out;
 }
