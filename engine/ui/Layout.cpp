@@ -123,8 +123,7 @@ void ReadFields(const DataValue& j, UIWidgetSpec& w) {
         j.Get("thumb").Fail("only a bar or a slider has a thumb");
     if (!w.foreground.empty() && w.kind != UIKind::Slider)
         j.Get("foreground").Fail("only a slider names its foreground");
-    if (w.kind == UIKind::Slider && w.foreground.empty())
-        j.Get("foreground").Fail("missing, a slider names its foreground");
+    if (w.kind == UIKind::Slider) w.foreground = j.Text("foreground");
 
     if (auto list = j.Find("children")) {
         std::set<std::string> names;

@@ -37,11 +37,11 @@
 //             and starts at "value" 0; "thumb": the widget that marks the value
 //     slider  a box the player drags (its own background): "foreground", "thumb", "steps", "value",
 //             "direction" (LeftToRight | RightToLeft | BottomToTop | TopToBottom)
-//   Paths to other widgets ("thumb", "foreground") lead below the widget ("Fill", "Track/Fill") or,
-//   starting "../", beside it ("../Thumb").
 //     texture a texture widget (100 x 100, white)
 //     grid    lays its children out: "cell" [width, height], "perLine", "arrangement" Horizontal | Vertical
 //     scroll  scrolls its children: "movement" Horizontal | Vertical | Unrestricted
+//   Paths to other widgets ("thumb", "foreground") lead below the widget ("Fill", "Track/Fill") or,
+//   starting "../", beside it ("../Thumb").
 // Code binds game components to the built widgets by path (UIFind), as the scenario runner does.
 #include <functional>
 #include <map>
@@ -54,7 +54,6 @@
 
 namespace engine {
 
-class GameObject;
 struct UIWidgetSpec;
 
 // The named actions that a page's buttons run.
