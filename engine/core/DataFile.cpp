@@ -128,9 +128,10 @@ std::vector<DataValue> DataValue::Items(std::size_t minCount, std::size_t maxCou
 
 float DataValue::AsNumber(float lo, float hi) const {
     if (!j_->is_number()) Expected("a number " + Range(lo, hi));
-    double v = j_->get<double>();
+    // Compared as the float it becomes, so that a figure written as a bound (0.05) is within it.
+    const float v = j_->get<float>();
     if (!std::isfinite(v) || v < lo || v > hi) Expected("a number " + Range(lo, hi));
-    return float(v);
+    return v;
 }
 
 int DataValue::AsInteger(int lo, int hi) const {

@@ -47,6 +47,8 @@ TEST(DataFile, ReadsValuesWhereTheyAre) {
     EXPECT_EQ(niva.Get("press").AsColor32().g, 170);
     EXPECT_EQ(niva.Choice("kind", {"ARCADE", "MAP"}), 1u);
     EXPECT_EQ(file.root().Text("empty", "x"), "");
+    // A figure written as its bound is within it.
+    EXPECT_FLOAT_EQ(gears[1].AsNumber(2.1f, 2.1f), 2.1f);
 }
 
 TEST(DataFile, AFaultNamesTheFileThePathAndWhatWasExpected) {
