@@ -15,6 +15,7 @@
 //   net.maxReplyBytes    largest reply body a web request accepts                       (16777216)
 //   geo.host             IP-geolocation line service, "host[:port]" or a URL prefix     (none: lookups fail at once)
 //   service.host         the game web service, same form                                (none: telemetry off)
+//   clock.offsetDays     whole days added to the local date the game reads (DateClock)  (0)
 //   social.initDelay     seconds the social SDK takes to initialise; "never" or < 0: no answer (0.5)
 //   obb.pass             the expansion file counts as present without looking           (false)
 //   ads.gameId           the ads service's game identifier                              (application
