@@ -13,7 +13,7 @@ namespace engine {
 enum class UIKind { Empty, Panel, Box, Label, Button, Bar, Slider, Texture, Grid, Scroll };
 
 // One widget as the file describes it, checked.
-struct UIWidgetSpec {
+struct UIWidgetDescription {
     std::string name, path, jsonPath;
     UIKind kind = UIKind::Empty;
     Vector2 at;
@@ -42,7 +42,7 @@ struct UIWidgetSpec {
     int perLine = 0;
     UIGrid::Arrangement arrangement = UIGrid::Arrangement::Horizontal;
     UIScrollView::Movement movement = UIScrollView::Movement::Horizontal;
-    std::vector<UIWidgetSpec> children;
+    std::vector<UIWidgetDescription> children;
 };
 
 namespace {
@@ -72,9 +72,9 @@ Vector2 Pair(const DataValue& v, float lo, float hi) {
     return {p[0], p[1]};
 }
 
-UIWidgetSpec ReadWidget(const DataValue& j, const std::string& parentPath, std::size_t index);
+UIWidgetDescription ReadWidget(const DataValue& j, const std::string& parentPath, std::size_t index);
 
-void ReadFields(const DataValue& j, UIWidgetSpec& w) {
+void ReadFields(const DataValue& j, UIWidgetDescription& w) {
     for (const auto& [field, value] : j.Members())
         if (!kFields.count(field)) value.Fail("not a widget field");
     w.kind = UIKind(j.Choice("kind", kKinds));
@@ -129,7 +129,7 @@ void ReadFields(const DataValue& j, UIWidgetSpec& w) {
         std::set<std::string> names;
         const auto items = list->Items();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            UIWidgetSpec child = ReadWidget(items[i], w.path, i);
+            UIWidgetDescription child = ReadWidget(items[i], w.path, i);
             if (!names.insert(child.name).second)
                 throw DataError(j.file(), child.path, "a second widget of that name under " + w.path);
             w.children.push_back(std::move(child));
@@ -138,8 +138,8 @@ void ReadFields(const DataValue& j, UIWidgetSpec& w) {
 }
 
 // Faults below a widget are told with its path and the field within it.
-UIWidgetSpec ReadWidget(const DataValue& j, const std::string& parentPath, std::size_t index) {
-    UIWidgetSpec w;
+UIWidgetDescription ReadWidget(const DataValue& j, const std::string& parentPath, std::size_t index) {
+    UIWidgetDescription w;
     w.jsonPath = j.path();
     const std::string at = parentPath.empty() ? "" : parentPath + "/";
     w.path = at + "#" + std::to_string(index);
@@ -159,19 +159,19 @@ UIWidgetSpec ReadWidget(const DataValue& j, const std::string& parentPath, std::
 }
 
 // A fault found when building, told like one found when reading.
-[[noreturn]] void Fault(const std::string& file, const UIWidgetSpec& w, const std::string& problem) {
+[[noreturn]] void Fault(const std::string& file, const UIWidgetDescription& w, const std::string& problem) {
     throw DataError(file, w.path, problem);
 }
 
-void CheckActions(const std::string& file, const UIWidgetSpec& w, const UIActions& actions) {
+void CheckActions(const std::string& file, const UIWidgetDescription& w, const UIActions& actions) {
     if (!w.action.empty() && !actions.count(w.action))
         Fault(file, w, "action: expected one of the actions, found \"" + w.action + "\"");
-    for (const UIWidgetSpec& c : w.children) CheckActions(file, c, actions);
+    for (const UIWidgetDescription& c : w.children) CheckActions(file, c, actions);
 }
 
 // A path from a widget: "a/b" below it, "../a" beside it.
-Transform* Below(const std::string& file, const UIWidgetSpec& w, GameObject* from, const std::string& path,
-                 const char* field) {
+Transform* Below(const std::string& file, const UIWidgetDescription& w, GameObject* from,
+                 const std::string& path, const char* field) {
     const bool beside = path.rfind("../", 0) == 0;
     Transform* base = beside ? from->transform()->parent() : from->transform();
     Transform* t = base ? base->Find(beside ? path.substr(3) : path) : nullptr;
@@ -179,7 +179,7 @@ Transform* Below(const std::string& file, const UIWidgetSpec& w, GameObject* fro
     return t;
 }
 
-UISprite* Face(GameObject* g, const UIWidgetSpec& w, Vector2 size, Color color, int depth) {
+UISprite* Face(GameObject* g, const UIWidgetDescription& w, Vector2 size, Color color, int depth) {
     auto* s = g->AddComponent<UISprite>();
     s->SetDimensions(int(w.size ? w.size->x : size.x), int(w.size ? w.size->y : size.y));
     s->color = w.color.value_or(color);
@@ -215,7 +215,7 @@ UISprite* PlainBox(GameObject* parent, const char* name, Vector2 size, Color col
 // Links between widgets (a bar's thumb, a forwarded slider) are made once the whole tree stands.
 using Links = std::vector<std::function<void()>>;
 
-GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObject* parent,
+GameObject* BuildWidget(const std::string& file, const UIWidgetDescription& w, GameObject* parent,
                         const UIActions& actions, const std::string& name, Links& links) {
     GameObject* g = nullptr;
     if (parent) {
@@ -319,7 +319,7 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
         g->AddComponent<UIButton>()->onClick.push_back(actions.at(w.action));
     if (w.dragScroll) g->AddComponent<UIDragScrollView>();
     if (w.dragObject) g->AddComponent<UIDragObject>();
-    for (const UIWidgetSpec& c : w.children) BuildWidget(file, c, g, actions, "", links);
+    for (const UIWidgetDescription& c : w.children) BuildWidget(file, c, g, actions, "", links);
     if (bar) {
         if (w.direction) bar->fillDirection = *w.direction;
         if (w.steps) bar->numberOfSteps = *w.steps;
@@ -345,21 +345,21 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetSpec& w, GameObje
     return g;
 }
 
-// The spec a path leads to from a widget ("a/b" below it, "../a" beside it, among siblings), or null.
-const UIWidgetSpec* Follow(const UIWidgetSpec& from, const std::vector<UIWidgetSpec>& siblings,
-                           const std::string& path) {
+// The description a path leads to from a widget ("a/b" below it, "../a" beside it, among siblings), or null.
+const UIWidgetDescription* Follow(const UIWidgetDescription& from,
+                                  const std::vector<UIWidgetDescription>& siblings, const std::string& path) {
     const bool beside = path.rfind("../", 0) == 0;
-    const std::vector<UIWidgetSpec>* level = beside ? &siblings : &from.children;
-    const UIWidgetSpec* owner = beside ? nullptr : &from;
+    const std::vector<UIWidgetDescription>* level = beside ? &siblings : &from.children;
+    const UIWidgetDescription* owner = beside ? nullptr : &from;
     const std::string rest = beside ? path.substr(3) : path;
-    const UIWidgetSpec* at = nullptr;
+    const UIWidgetDescription* at = nullptr;
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = rest.find('/', start);
         const std::string part =
             rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         at = nullptr;
-        for (const UIWidgetSpec& c : *level)
+        for (const UIWidgetDescription& c : *level)
             if (c.name == part) at = &c;
         // The parts a bar makes itself.
         if (!at && owner && owner->kind == UIKind::Bar && owner->size && slash == std::string::npos &&
@@ -372,29 +372,30 @@ const UIWidgetSpec* Follow(const UIWidgetSpec& from, const std::vector<UIWidgetS
     }
 }
 
-// Checks what the building would find wrong (paths to parts, sliders to forward to) on the specs, so
+// Checks what the building would find wrong (paths to parts, sliders to forward to) on the descriptions, so
 // that a layout that builds at all builds whole.
-void CheckParts(const std::string& file, const UIWidgetSpec& w, const std::vector<UIWidgetSpec>& siblings,
-                const UIWidgetSpec* parent) {
+void CheckParts(const std::string& file, const UIWidgetDescription& w,
+                const std::vector<UIWidgetDescription>& siblings, const UIWidgetDescription* parent) {
     if (!w.foreground.empty() && !Follow(w, siblings, w.foreground))
         Fault(file, w, "foreground: no widget \"" + w.foreground + "\" there");
     if (!w.thumb.empty() && !Follow(w, siblings, w.thumb))
         Fault(file, w, "thumb: no widget \"" + w.thumb + "\" there");
     if (!w.forwardTo.empty()) {
-        const UIWidgetSpec* target = w.forwardTo == ".." ? parent : Follow(w, siblings, "../" + w.forwardTo);
+        const UIWidgetDescription* target =
+            w.forwardTo == ".." ? parent : Follow(w, siblings, "../" + w.forwardTo);
         if (!target) Fault(file, w, "forwardTo: no widget \"" + w.forwardTo + "\" beside it");
         if (target->kind != UIKind::Slider)
             Fault(file, w, "forwardTo: \"" + w.forwardTo + "\" is not a slider");
     }
-    for (const UIWidgetSpec& c : w.children) CheckParts(file, c, w.children, &w);
+    for (const UIWidgetDescription& c : w.children) CheckParts(file, c, w.children, &w);
 }
 
-std::vector<UIWidgetSpec> ReadList(const DataValue& list, const std::string& parentPath) {
-    std::vector<UIWidgetSpec> out;
+std::vector<UIWidgetDescription> ReadList(const DataValue& list, const std::string& parentPath) {
+    std::vector<UIWidgetDescription> out;
     std::set<std::string> names;
     const auto items = list.Items();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        UIWidgetSpec w = ReadWidget(items[i], parentPath, i);
+        UIWidgetDescription w = ReadWidget(items[i], parentPath, i);
         if (!names.insert(w.name).second)
             throw DataError(list.file(), w.path, "a second widget of that name");
         out.push_back(std::move(w));
@@ -409,13 +410,14 @@ UILayout UILayout::Parse(const std::string& text, const std::string& file) {
     const DataValue root = data.root();
     UILayout layout;
     layout.file_ = file;
-    auto widgets = std::make_shared<std::vector<UIWidgetSpec>>();
-    auto templates = std::make_shared<std::map<std::string, UIWidgetSpec>>();
+    auto widgets = std::make_shared<std::vector<UIWidgetDescription>>();
+    auto templates = std::make_shared<std::map<std::string, UIWidgetDescription>>();
     if (auto list = root.Find("widgets")) *widgets = ReadList(*list, "");
     if (auto t = root.Find("templates"))
-        for (const auto& [name, spec] : t->Members()) templates->emplace(name, ReadWidget(spec, "", 0));
+        for (const auto& [name, described] : t->Members())
+            templates->emplace(name, ReadWidget(described, "", 0));
     if (widgets->empty() && templates->empty()) root.Fail("no \"widgets\" and no \"templates\"");
-    for (const UIWidgetSpec& w : *widgets) CheckParts(file, w, *widgets, nullptr);
+    for (const UIWidgetDescription& w : *widgets) CheckParts(file, w, *widgets, nullptr);
     for (const auto& [name, w] : *templates) CheckParts(file, w, {w}, nullptr);
     layout.widgets_ = std::move(widgets);
     layout.templates_ = std::move(templates);
@@ -429,10 +431,10 @@ UILayout UILayout::Read(const std::string& path) {
 }
 
 std::vector<GameObject*> UILayout::Build(GameObject* parent, const UIActions& actions) const {
-    for (const UIWidgetSpec& w : *widgets_) CheckActions(file_, w, actions);
+    for (const UIWidgetDescription& w : *widgets_) CheckActions(file_, w, actions);
     std::vector<GameObject*> built;
     Links links;
-    for (const UIWidgetSpec& w : *widgets_)
+    for (const UIWidgetDescription& w : *widgets_)
         built.push_back(BuildWidget(file_, w, parent, actions, "", links));
     for (auto& link : links) link();
     return built;

@@ -54,7 +54,7 @@
 
 namespace engine {
 
-struct UIWidgetSpec;
+struct UIWidgetDescription;
 
 // The named actions that a page's buttons run.
 using UIActions = std::map<std::string, std::function<void()>>;
@@ -77,8 +77,8 @@ public:
 
 private:
     std::string file_;
-    std::shared_ptr<const std::vector<UIWidgetSpec>> widgets_;
-    std::shared_ptr<const std::map<std::string, UIWidgetSpec>> templates_;
+    std::shared_ptr<const std::vector<UIWidgetDescription>> widgets_;
+    std::shared_ptr<const std::map<std::string, UIWidgetDescription>> templates_;
 };
 
 // The widget at path below root ("Maps/Map_02"); throws DataError naming file and path when missing.
