@@ -66,8 +66,16 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
 void PlayerPrefs::DeleteAll() {
     Current()->DeleteAll();
 }
+void PlayerPrefs::Commit(PrefsStore::Batch batch) {
+    Current()->Commit(std::move(batch));
+}
+void PlayerPrefs::CommitInBackground(PrefsStore::Batch batch) {
+    Current()->CommitInBackground(std::move(batch));
+}
 void PlayerPrefs::Save() {
-    Current()->Checkpoint();
+    auto store = Current();
+    store->Flush();
+    store->Checkpoint();
 }
 
 }  // namespace engine

@@ -27,7 +27,12 @@ class PlayerPrefs {
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Every set is already on disk when it returns; this only folds the journal into the file.
+    // Writes that belong together, in one transaction. Commit waits until they are on disk, as each
+    // set above does; CommitInBackground returns at once: they read back at once and are on disk
+    // (safe from a killed process) once a later Save, waiting write or Close has returned.
+    static void Commit(PrefsStore::Batch batch);
+    static void CommitInBackground(PrefsStore::Batch batch);
+    // Waits until every write so far is on disk, then folds the journal into the file.
     static void Save();
 };
 

@@ -281,16 +281,22 @@ std::string DB::GetSelectedCar(const std::string& defaultCar) {
     return PlayerPrefs::GetString(Data::CARDBNAME_KEY, defaultCar);
 }
 
+// The nine floats of a position are one write, so a position is never stored half old and half new.
+// It goes to disk in the background: the car saves its respawn point every few seconds while it
+// drives, and the frame must not wait for the disk; a process killed in that moment keeps the point
+// saved before.
 void DB::SetPosition(const Vardo::Position& carposition, const std::string& key) {
-    PlayerPrefs::SetFloat(key + "px", carposition.pos.x);
-    PlayerPrefs::SetFloat(key + "py", carposition.pos.y);
-    PlayerPrefs::SetFloat(key + "pz", carposition.pos.z);
-    PlayerPrefs::SetFloat(key + "rx", carposition.rot.x);
-    PlayerPrefs::SetFloat(key + "ry", carposition.rot.y);
-    PlayerPrefs::SetFloat(key + "rz", carposition.rot.z);
-    PlayerPrefs::SetFloat(key + "sx", carposition.scale.x);
-    PlayerPrefs::SetFloat(key + "sy", carposition.scale.y);
-    PlayerPrefs::SetFloat(key + "sz", carposition.scale.z);
+    engine::PrefsStore::Batch b;
+    b.SetFloat(key + "px", carposition.pos.x);
+    b.SetFloat(key + "py", carposition.pos.y);
+    b.SetFloat(key + "pz", carposition.pos.z);
+    b.SetFloat(key + "rx", carposition.rot.x);
+    b.SetFloat(key + "ry", carposition.rot.y);
+    b.SetFloat(key + "rz", carposition.rot.z);
+    b.SetFloat(key + "sx", carposition.scale.x);
+    b.SetFloat(key + "sy", carposition.scale.y);
+    b.SetFloat(key + "sz", carposition.scale.z);
+    PlayerPrefs::CommitInBackground(std::move(b));
 }
 
 Vardo::Position DB::GetPosition(const std::string& key) {

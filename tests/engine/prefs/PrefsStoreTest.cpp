@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,9 +149,11 @@ TEST_F(PrefsStoreTest, ForeignOrDamagedFilesAreRefusedAndLeftUnchanged) {
     }
 }
 
-// A writer killed with SIGKILL at a random point of its write loop: the store opens afterwards and
-// holds every write the writer had been told was done.
-TEST_F(PrefsStoreTest, AKilledWriterLosesNoAcknowledgedWrite) {
+// A writer killed with SIGKILL at a random point of its write loop, in rounds: each round's child runs
+// write(store, i) for i = first, first + 1, ... and tells the parent i once it counts as done; after the
+// kill, check(store, lastAcked) looks at what the file kept.
+template <class Write, class Check>
+void KillWriterInRounds(const std::string& path, Write write, Check check) {
     std::mt19937 rng(20240611);
     int lastAcked = -1;
     for (int round = 0; round < 6; ++round) {
@@ -163,10 +166,8 @@ TEST_F(PrefsStoreTest, AKilledWriterLosesNoAcknowledgedWrite) {
             try {
                 PrefsStore store(path);
                 for (int i = lastAcked + 1;; ++i) {
-                    store.SetInt("n" + std::to_string(i), i);
-                    store.SetString("payload", std::string(20000 + i % 5000, char('a' + i % 26)));
-                    store.SetFloat("last", float(i));
-                    if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+                    write(store, i);
+                    if (::write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
                 }
             } catch (...) {
                 _exit(4);
@@ -188,13 +189,135 @@ TEST_F(PrefsStoreTest, AKilledWriterLosesNoAcknowledgedWrite) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own, status " << status;
 
         PrefsStore store(path);
-        for (int i = 0; i <= lastAcked; ++i)
-            ASSERT_EQ(store.GetInt("n" + std::to_string(i)), i) << "round " << round;
-        ASSERT_TRUE(store.GetFloat("last"));
-        EXPECT_GE(*store.GetFloat("last"), float(lastAcked));
-        EXPECT_TRUE(store.GetString("payload"));
+        check(store, lastAcked);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(lastAcked, 10);
+}
+
+// Every set is done when it returns.
+TEST_F(PrefsStoreTest, AKilledWriterLosesNoAcknowledgedWrite) {
+    KillWriterInRounds(
+        path,
+        [](PrefsStore& store, int i) {
+            store.SetInt("n" + std::to_string(i), i);
+            store.SetString("payload", std::string(20000 + i % 5000, char('a' + i % 26)));
+            store.SetFloat("last", float(i));
+        },
+        [](PrefsStore& store, int lastAcked) {
+            for (int i = 0; i <= lastAcked; ++i) ASSERT_EQ(store.GetInt("n" + std::to_string(i)), i);
+            ASSERT_TRUE(store.GetFloat("last"));
+            EXPECT_GE(*store.GetFloat("last"), float(lastAcked));
+            EXPECT_TRUE(store.GetString("payload"));
+        });
+}
+
+// Background batches, as the car's respawn point goes: done once a later Flush or waiting set has
+// returned, and never kept in part.
+TEST_F(PrefsStoreTest, AKilledWriterLosesNoFlushedBackgroundBatchAndNoHalfOfOne) {
+    auto position = [](int i) {
+        PrefsStore::Batch b;
+        b.SetInt("bg" + std::to_string(i), i);
+        for (const char* axis : {"px", "py", "pz", "rx", "ry", "rz", "sx", "sy", "sz"}) b.SetFloat(axis, float(i));
+        b.SetString("blob", std::string(20000 + i % 5000, char('a' + i % 26)));
+        return b;
+    };
+    KillWriterInRounds(
+        path,
+        [&](PrefsStore& store, int i) {
+            store.CommitInBackground(position(i));
+            store.CommitInBackground(position(i));
+            if (i % 2)
+                store.SetInt("n" + std::to_string(i), i);  // a waiting set commits everything before it
+            else
+                store.Flush();
+        },
+        [](PrefsStore& store, int lastAcked) {
+            for (int i = 0; i <= lastAcked; ++i) ASSERT_EQ(store.GetInt("bg" + std::to_string(i)), i);
+            auto px = store.GetFloat("px");
+            ASSERT_TRUE(px);
+            EXPECT_GE(*px, float(lastAcked));
+            for (const char* axis : {"py", "pz", "rx", "ry", "rz", "sx", "sy", "sz"})
+                EXPECT_EQ(store.GetFloat(axis), px) << axis;
+            auto blob = store.GetString("blob");
+            ASSERT_TRUE(blob);
+            EXPECT_EQ(blob->size(), size_t(20000 + int(*px) % 5000));
+        });
+}
+
+// What a background batch wrote reads back at once from this store, and from others once it is done;
+// deletes and a DeleteAll keep their order with it.
+TEST_F(PrefsStoreTest, BackgroundBatchesReadBackAtOnceAndKeepTheirOrder) {
+    PrefsStore store(path);
+    store.SetInt("keep", 1);
+    store.SetInt("gone", 2);
+    PrefsStore::Batch b;
+    b.SetFloat("x", 1.5f);
+    b.SetString("keep", "now a string");
+    b.Delete("gone");
+    store.CommitInBackground(std::move(b));
+    EXPECT_EQ(store.GetFloat("x"), 1.5f);
+    EXPECT_EQ(store.GetString("keep"), "now a string");
+    EXPECT_FALSE(store.GetInt("keep"));
+    EXPECT_FALSE(store.Has("gone"));
+    auto listed = store.List();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].key, "keep");
+    EXPECT_EQ(listed[1].key, "x");
+
+    store.Flush();
+    PrefsStore other(path);
+    EXPECT_EQ(other.GetFloat("x"), 1.5f);
+    EXPECT_EQ(other.GetString("keep"), "now a string");
+    EXPECT_FALSE(other.Has("gone"));
+
+    PrefsStore::Batch later;
+    later.SetInt("after", 3);
+    store.CommitInBackground(std::move(later));
+    store.DeleteAll();
+    PrefsStore::Batch last;
+    last.SetInt("last", 4);
+    store.CommitInBackground(std::move(last));
+    EXPECT_FALSE(store.Has("after"));
+    EXPECT_EQ(store.GetInt("last"), 4);
+    EXPECT_FALSE(store.Has("x"));
+    store.Flush();
+    auto all = other.List();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].key, "last");
+}
+
+// A batch the file refuses is refused whole: the next Flush says so once, and its values read as they
+// were; a waiting write in the same plight throws at once.
+TEST_F(PrefsStoreTest, ARefusedBackgroundBatchIsReportedByTheNextFlushAndLeavesNothing) {
+    PrefsStore store(path);
+    store.SetInt("a", 1);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'bad'"
+                               " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    PrefsStore::Batch b;
+    b.SetInt("a", 2);
+    b.SetInt("bad", 3);
+    store.CommitInBackground(std::move(b));
+    try {
+        store.Flush();
+        ADD_FAILURE() << "the refused batch was not reported";
+    } catch (const PrefsError& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(store.GetInt("a"), 1);
+    EXPECT_FALSE(store.Has("bad"));
+    EXPECT_NO_THROW(store.Flush());
+    EXPECT_THROW(store.SetInt("bad", 4), PrefsError);
+    store.SetInt("a", 5);
+    EXPECT_EQ(PrefsStore(path).GetInt("a"), 5);
 }
 
 }  // namespace
