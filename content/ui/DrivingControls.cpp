@@ -41,6 +41,8 @@ struct Figures {
     float arrowSmoothing = 0;
     float leverDegrees = 0;
     Color32 pressColor;
+    // The RPM bar's colour below and at the top of the range.
+    Color32 rpmColor, maxRpmColor;
     // The player's layout key of each control.
     std::map<std::string, std::string> keys;
 };
@@ -56,6 +58,8 @@ Figures ReadFigures() {
     f.arrowSmoothing = j.Number("arrowSmoothing", 0, 1);
     f.leverDegrees = j.Number("handBrakeLeverDegrees", -180, 180);
     f.pressColor = j.Get("pressColor").AsColor32();
+    f.rpmColor = j.Get("rpmColor").AsColor32();
+    f.maxRpmColor = j.Get("maxRpmColor").AsColor32();
     const engine::DataValue keys = j.Object("keys");
     for (const std::string& name : kControlNames) f.keys[name] = keys.Text(name);
     return f;
@@ -121,15 +125,15 @@ HandBrakePedal* HandBrake(GameObject* controls, const Figures& f) {
     return hb;
 }
 
-void Readout(GameObject* root) {
+void Readout(GameObject* root, const Figures& f) {
     GameObject* g = UIFind(root, "CarHud", kHudFile);
     auto* hud = g->AddComponent<GUICarHUD>();
     hud->SpeedLB = UIFind<UILabel>(g, "Speed", kHudFile);
     hud->GearLB = UIFind<UILabel>(g, "Gear", kHudFile);
     hud->RpmSlide = UIFind<UISprite>(g, "Rpm", kHudFile);
     hud->RpmLB = UIFind<UILabel>(g, "RpmValue", kHudFile);
-    hud->NormRPMColor = Color32(120, 220, 120, 255);
-    hud->MaxRPMColor = Color32(230, 60, 40, 255);
+    hud->NormRPMColor = f.rpmColor;
+    hud->MaxRPMColor = f.maxRpmColor;
 }
 
 GameObject* BuildSetupScreen() {
@@ -207,7 +211,7 @@ GameObject* DrivingHud(GameObject* uiRoot) {
                                          UIFind<UISprite>(controls, "Gas", kHudFile), f);
     api->SlideGaz = Slide(controls, f);
 
-    Readout(uiRoot);
+    Readout(uiRoot, f);
     *hilo = UIFind(uiRoot, "HILO", kHudFile)->AddComponent<HILOSystem>();
     hilo->get()->LOLabel = UIFind<UILabel>(uiRoot, "HILO/LO", kHudFile);
     hilo->get()->HILabel = UIFind<UILabel>(uiRoot, "HILO/HI", kHudFile);

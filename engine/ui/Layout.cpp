@@ -372,8 +372,8 @@ const UIWidgetDescription* Follow(const UIWidgetDescription& from,
     }
 }
 
-// Checks what the building would find wrong (paths to parts, sliders to forward to) on the descriptions, so
-// that a layout that builds at all builds whole.
+// Checks what the building would find wrong (paths to parts, sliders to forward to) on the
+// descriptions, so that a layout that builds at all builds whole.
 void CheckParts(const std::string& file, const UIWidgetDescription& w,
                 const std::vector<UIWidgetDescription>& siblings, const UIWidgetDescription* parent) {
     if (!w.foreground.empty() && !Follow(w, siblings, w.foreground))
