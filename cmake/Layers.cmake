@@ -46,7 +46,10 @@ rutmark_layer(engine/audio/sdl  engine/core engine/audio)
 # ---- game/: the records and the save store are below everything; the car spawner and the player car
 # (flow) are what most subsystems follow.
 rutmark_layer(game/data      engine)
-rutmark_layer(game/online    engine game/data)
+rutmark_layer(game/online    engine game/data
+  LOOP
+    game/garage    # the advert button pays its coins (MoneyManager.AddMoney) and marks today's advert (DailyAd.ShowdAd)
+)
 rutmark_layer(game/events    engine game/data)
 rutmark_layer(game/garage    engine game/data game/online)
 rutmark_layer(game/hauling   engine game/data)
