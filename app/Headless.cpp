@@ -2,6 +2,7 @@
 // transcript of scene changes and console lines and a JSON summary as the last line.
 #include "app/Headless.h"
 #include "app/GameScenario.h"
+#include "app/NumberArgs.h"
 #include "app/StoreArgs.h"
 
 #include <chrono>
@@ -42,12 +43,6 @@ int Usage(const std::string& why) {
     return 2;
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
-}
-
 }  // namespace
 
 int RunHeadless(const std::vector<std::string>& args) {
@@ -69,18 +64,16 @@ int RunHeadless(const std::vector<std::string>& args) {
         if (a == "--scene") {
             if (!value(o.scene)) return Usage("--scene needs a name");
         } else if (a == "--seconds") {
-            if (!value(v) || !ParseDouble(v, d) || d < 0) return Usage("--seconds needs a number of seconds");
+            if (!value(v) || !ParseSeconds(v, d)) return Usage("--seconds needs a number of seconds, 0 to 86400");
             o.seconds = d;
         } else if (a == "--scenario") {
             if (!value(o.scenario)) return Usage("--scenario needs a file");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return Usage("--data-dir needs a folder");
         } else if (a == "--seed") {
-            if (!value(v) || !ParseDouble(v, d) || d < 0) return Usage("--seed needs a number");
-            o.seed = std::uint32_t(d);
+            if (!value(v) || !ParseSeed(v, o.seed)) return Usage("--seed needs a whole number, 0 to 4294967295");
         } else if (a == "--fps") {
-            if (!value(v) || !ParseDouble(v, d) || d <= 0) return Usage("--fps needs a positive number");
-            o.fps = d;
+            if (!value(v) || !ParseFps(v, o.fps)) return Usage("--fps needs a number of frames per second, 1 to 1000");
         } else {
             return Usage("unknown option '" + a + "'");
         }

@@ -57,9 +57,11 @@ bool ParseFloat(const std::string& s, float& out) {
         out = -std::numeric_limits<float>::infinity();
     else {
         if (s.empty()) return false;
+        // Too large or too small for a float (1e-50 would come back as 0): not stored.
+        errno = 0;
         char* end = nullptr;
         out = std::strtof(s.c_str(), &end);
-        if (*end || std::isnan(out) || std::isinf(out)) return false;
+        if (*end || errno == ERANGE || std::isnan(out) || std::isinf(out)) return false;
     }
     return true;
 }
@@ -79,6 +81,7 @@ int PrefsTool(const std::vector<std::string>& argv) {
     if (!reads && cmd != "set-int" && cmd != "set-float" && cmd != "set-string")
         return Fail("unknown command " + cmd);
     if (args.size() != want) return Fail(cmd + ": wrong number of arguments");
+    if (want > 1 && args[1].empty()) return Fail(cmd + ": the key is empty");
     try {
         // Reading never creates a store that is not there.
         if (reads && !std::filesystem::exists(path)) {
@@ -117,7 +120,7 @@ int PrefsTool(const std::vector<std::string>& argv) {
         } else if (cmd == "set-float") {
             float f;
             if (!ParseFloat(v, f))
-                return Fail("set-float: " + v + " is not a float (or NaN, Infinity, -Infinity)");
+                return Fail("set-float: " + v + " is not a number a 32-bit float holds (or NaN, Infinity, -Infinity)");
             store.SetFloat(key, f);
         } else {
             store.SetString(key, v);

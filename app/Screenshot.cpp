@@ -7,6 +7,7 @@
 
 #include "app/GameScenario.h"
 #include "app/Headless.h"
+#include "app/NumberArgs.h"
 #include "app/StoreArgs.h"
 #include "content/Content.h"
 #include "engine/core/Application.h"
@@ -53,19 +54,12 @@ int RunScreenshot(const std::vector<std::string>& args) {
         } else if (a == "--scenario" && hasValue) {
             scenarioFile = args[++i];
         } else if (a == "--seconds" && hasValue) {
-            char* end = nullptr;
-            const std::string& v = args[++i];
-            seconds = std::strtod(v.c_str(), &end);
+            if (!ParseSeconds(args[++i], seconds)) return Usage("--seconds needs a number of seconds, 0 to 86400");
             secondsGiven = true;
-            if (v.empty() || *end != '\0' || !(seconds >= 0) || seconds > 86400)
-                return Usage("--seconds needs a number of seconds");
         } else if (a == "--size" && hasValue) {
-            char tail = 0;
-            if (std::sscanf(args[++i].c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width <= 0 || height <= 0 ||
-                width > 8192 || height > 8192)
-                return Usage("--size needs WIDTHxHEIGHT (1 to 8192 each)");
+            if (!ParseSize(args[++i], width, height)) return Usage("--size needs WIDTHxHEIGHT (1 to 8192 each)");
         } else if (a == "--seed" && hasValue) {
-            seed = std::uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
+            if (!ParseSeed(args[++i], seed)) return Usage("--seed needs a whole number, 0 to 4294967295");
         } else {
             return Usage("unknown option '" + a + "'");
         }

@@ -1,13 +1,40 @@
 // rutmark sim KIND [ARGS...]: dispatches to the simulation kinds registered through app/Sim.h.
 #include "app/Sim.h"
 
+#include <chrono>
 #include <cstdio>
+#include <unistd.h>
+
+#include "engine/prefs/PlayerPrefs.h"
 
 namespace app {
 
 std::map<std::string, ToolFn>& SimCommands() {
     static std::map<std::string, ToolFn> commands;
     return commands;
+}
+
+ScratchPrefs::ScratchPrefs() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("rutmark-sim-" + std::to_string(::getpid()) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+ScratchPrefs::~ScratchPrefs() {
+    engine::PlayerPrefs::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool ScratchPrefs::Open(const char* tool) {
+    try {
+        std::filesystem::create_directories(path_);
+        engine::PlayerPrefs::Open((path_ / "prefs.sqlite").string());
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rutmark sim %s: %s\n", tool, e.what());
+        return false;
+    }
 }
 
 namespace {

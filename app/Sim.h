@@ -2,6 +2,7 @@
 // "rutmark sim <kind> ..." runs a headless simulation and prints its figures. Each kind registers itself
 // from its own file:  static app::SimRegistrar reg("vehicle", &SimVehicle);
 // The function gets the arguments after the kind.
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -13,6 +14,21 @@ std::map<std::string, ToolFn>& SimCommands();
 
 struct SimRegistrar {
     SimRegistrar(const char* name, ToolFn fn) { SimCommands()[name] = fn; }
+};
+
+// A fresh preferences store in a folder of its own for one run, so the car has its default tuning and
+// the player's store is not touched; the folder goes when the run ends. Open() is false, with the
+// reason on stderr after `tool`, when the store cannot be made.
+class ScratchPrefs {
+  public:
+    ScratchPrefs();
+    ~ScratchPrefs();
+    ScratchPrefs(const ScratchPrefs&) = delete;
+    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
+    bool Open(const char* tool);
+
+  private:
+    std::filesystem::path path_;
 };
 
 }  // namespace app

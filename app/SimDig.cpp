@@ -21,7 +21,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Templates.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/terrain/Terrain.h"
 #include "game/controls/DrivingBot.h"
 #include "game/data/DB.h"
@@ -48,20 +47,6 @@ bool Number(const std::string& text, double& out) {
         return false;
     }
 }
-
-// A fresh folder for the run's preferences, removed afterwards.
-struct RunDir {
-    std::filesystem::path path;
-    RunDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("rutmark-dig-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(path);
-    }
-    ~RunDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 int SimDig(const std::vector<std::string>& args) {
     double seconds = 30, kmh = 18;
@@ -94,13 +79,8 @@ int SimDig(const std::vector<std::string>& args) {
             known += (known.empty() ? "" : ", ") + p.substr(SceneCarLoader::kTemplatePrefix.size());
         return Usage("no car named '" + car + "' (cars: " + known + ")");
     }
-    RunDir dir;
-    try {
-        engine::PlayerPrefs::Open((dir.path / "prefs.sqlite").string());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "rutmark sim dig: %s\n", e.what());
-        return 2;
-    }
+    ScratchPrefs prefs;
+    if (!prefs.Open("dig")) return 2;
     if (!car.empty()) DB::SetSelectedCar(car);
 
     nlohmann::ordered_json out;
@@ -150,7 +130,6 @@ int SimDig(const std::vector<std::string>& args) {
         e.Quit();
         engine::Debug::RemoveSink(sink);
     }
-    engine::PlayerPrefs::Close();
     std::printf("%s\n", out.dump().c_str());
     std::fflush(stdout);
     return within ? 0 : 1;

@@ -11,6 +11,7 @@
 
 #include "app/GameScenario.h"
 #include "app/Headless.h"
+#include "app/NumberArgs.h"
 #include "app/StoreArgs.h"
 #include "content/Content.h"
 #include "engine/audio/sdl/SoundOutput.h"
@@ -87,10 +88,9 @@ int RunWindow(const std::vector<std::string>& args) {
         } else if (a == "--scenario" && hasValue) {
             scenarioFile = args[++i];
         } else if (a == "--seed" && hasValue) {
-            seed = std::uint32_t(std::strtoul(args[++i].c_str(), nullptr, 10));
+            if (!ParseSeed(args[++i], seed)) return Usage("--seed needs a whole number, 0 to 4294967295");
         } else if (a == "--size" && hasValue) {
-            if (std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
-                return Usage("--size needs WIDTHxHEIGHT");
+            if (!ParseSize(args[++i], width, height)) return Usage("--size needs WIDTHxHEIGHT (1 to 8192 each)");
         } else {
             return Usage("unknown option '" + a + "'");
         }

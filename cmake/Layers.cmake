@@ -51,7 +51,7 @@ rutmark_layer(game/online    engine game/data
     game/garage    # the advert button pays its coins (MoneyManager.AddMoney) and marks today's advert (DailyAd.ShowdAd)
 )
 rutmark_layer(game/events    engine game/data)
-rutmark_layer(game/garage    engine game/data game/online)
+rutmark_layer(game/garage    engine game/data)
 rutmark_layer(game/hauling   engine game/data)
 rutmark_layer(game/ambience  engine game/data)
 rutmark_layer(game/flow      engine game/data game/events game/garage game/hauling game/online

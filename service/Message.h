@@ -18,6 +18,7 @@ inline constexpr std::array kAllKinds = {MessageKind::Init, MessageKind::GameSes
 
 // "init", "gamesession", "live", "step", "sreport": the kind's name in the store and in summaries.
 const char* KindName(MessageKind kind);
+std::optional<MessageKind> KindFromName(std::string_view name);
 // The path the game posts the kind to: "/init.aspx" ...
 std::string KindPath(MessageKind kind);
 
@@ -32,13 +33,13 @@ struct Message {
 };
 
 // One form field as the game sends it.
-struct FormField {
+struct FieldSpec {
     const char* name;          // "UGUID"
     std::size_t maxBytes;      // longest value accepted
     std::string Message::*text;  // where a text value goes; null for STEP_NO
 };
 // The fields of a kind, in the order the game sends them.
-const std::vector<FormField>& KindFields(MessageKind kind);
+const std::vector<FieldSpec>& KindFields(MessageKind kind);
 // Whether the kind's form has the field ("UGUID").
 bool KindCarries(MessageKind kind, std::string_view field);
 
@@ -49,9 +50,9 @@ inline constexpr std::size_t kMaxFormBytes = 8192;
 std::optional<std::vector<std::pair<std::string, std::string>>> DecodeForm(std::string_view body,
                                                                           std::string* why);
 
-// Reads a form that must carry exactly the given fields; their values in that order, or nullopt
+// Reads a form that must carry exactly the given fields; their values in the specs' order, or nullopt
 // with why.
-std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FormField>& wanted,
+std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FieldSpec>& specs,
                                                  std::string* why);
 
 struct ReadResult {
@@ -62,7 +63,7 @@ struct ReadResult {
 ReadResult ReadMessage(MessageKind kind, std::string_view body);
 
 // The rating offer's form: "LCODE".
-const std::vector<FormField>& RatingOfferFields();
+const std::vector<FieldSpec>& RatingOfferFields();
 
 // Whether text is UTF-8 without control characters.
 bool IsPrintableUtf8(std::string_view text);

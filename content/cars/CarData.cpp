@@ -53,6 +53,7 @@ CarFigures ReadCar(const std::string& name, const DataValue& j) {
     }
     c.reverse = t.Number("reverse", 0.5f, 20);
     c.finalDrive = t.Number("final", 1, 15);
+    c.lowRange = t.Number("lowRange", 1, 5);
     c.maxSteerAngle = j.Number("maxSteerAngle", 10, 60);
     c.brakeTorque = j.Number("brakeTorque", 200, 50000);
     c.dragCoefficient = j.Number("dragCoefficient", 0.1f, 2);

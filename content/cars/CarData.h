@@ -28,6 +28,8 @@ struct CarFigures {
     float idleRPM = 0, peakTorqueRPM = 0, peakPowerRPM = 0, maxRPM = 0;
     std::vector<float> gears;
     float reverse = 0, finalDrive = 0;
+    // The transfer case's low range: every ratio this many times higher.
+    float lowRange = 0;
     float maxSteerAngle = 0, brakeTorque = 0, dragCoefficient = 0, frontalArea = 0;
     float fuelTank = 0;
     engine::Color bodyColor = engine::Color::white();

@@ -115,6 +115,7 @@ VehicleController* Vehicle(GameObject* root, const CarFigures& f) {
     vc->transmission.forwardGears = f.gears;
     vc->transmission.reverseGears = {f.reverse};
     vc->transmission.finalGearRatio = f.finalDrive;
+    vc->transmission.lowRange = f.lowRange;
     vc->transmission.clutchEngagementRPM = f.idleRPM + 0.4f * (f.peakTorqueRPM - f.idleRPM);
     vc->transmission.shiftUpRPM = std::min(f.maxRPM * 0.95f, f.peakPowerRPM * 1.05f);
     vc->transmission.shiftDownRPM = std::max(f.idleRPM * 1.3f, f.peakTorqueRPM * 0.75f);

@@ -121,6 +121,7 @@ GameObject* Build(const std::string& name, const DataValue& c, const Vector3& po
     vc->transmission.forwardGears = forward;
     vc->transmission.reverseGears = reverse;
     vc->transmission.finalGearRatio = tj.Number("final", 0.01f, 100);
+    vc->transmission.lowRange = tj.Number("lowRange", 1, 10, 1);
     vc->transmission.shiftUpRPM = tj.Number("shiftUpRPM", 0, 30000);
     vc->transmission.shiftDownRPM = tj.Number("shiftDownRPM", 0, 30000);
     vc->transmission.clutchEngagementRPM = tj.Number("clutchRPM", 0, 30000);
@@ -194,20 +195,6 @@ GameObject* BuildTestCar(const std::string& name, const Vector3& position, const
     } catch (const engine::DataError& e) {
         if (error) *error = e.what();
         return nullptr;
-    }
-}
-
-float TestCarLowRange(const std::string& name) {
-    constexpr float kUsual = 2.5f;
-    auto cars = LoadCars(nullptr);
-    auto car = cars ? cars->root().Find(name) : std::nullopt;
-    if (!car || !car->IsObject()) return kUsual;
-    try {
-        auto t = car->Find("transmission");
-        return t ? t->Number("lowRange", 1, 10, kUsual) : kUsual;
-    } catch (const engine::DataError& e) {
-        engine::Debug::LogError(e.what());
-        return kUsual;
     }
 }
 

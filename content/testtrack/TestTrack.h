@@ -24,9 +24,6 @@ std::vector<std::string> TestCarNames();
 engine::GameObject* BuildTestCar(const std::string& name, const engine::Vector3& position,
                                  const engine::Quaternion& rotation, std::string* error = nullptr);
 
-// The car's low-range multiplier (its transfer case) from the data file; 2.5 for cars not in it.
-float TestCarLowRange(const std::string& name);
-
 // A car by name: the template "CARS/" + name when there is one, else the built-in car. Null with a reason
 // when neither exists.
 engine::GameObject* SpawnCar(const std::string& name, const engine::Vector3& position,

@@ -224,6 +224,8 @@ std::vector<float> SurfaceSamples(Surface s) {
     BandPass bp, bp2;
     Crackle crackle;
     float t = 0;
+    // State of the mud bubbles and the water splashes: the generator outlives the switch, so it lives here.
+    float pop = 0, popT = 1, splash = 0;
     std::function<float(std::size_t)> gen;
     switch (s) {
         case Surface::Asphalt:
@@ -247,9 +249,8 @@ std::vector<float> SurfaceSamples(Surface s) {
                 return lp(rng.White()) * 2.0f * m + crackle();
             };
             break;
-        case Surface::Mud: {
+        case Surface::Mud:
             bp.Set(260, 0.8f);
-            float pop = 0, popT = 1;
             gen = [&](std::size_t) {
                 if (rng.Uniform() < 9 / kRate) {
                     pop = rng.Range(0.5f, 1.0f);
@@ -260,7 +261,6 @@ std::vector<float> SurfaceSamples(Surface s) {
                 return bp(rng.White()) * 1.5f + bubble * 0.7f;
             };
             break;
-        }
         case Surface::Grass:
             bp.Set(4000, 0.7f);
             gen = [&](std::size_t i) {
@@ -278,17 +278,15 @@ std::vector<float> SurfaceSamples(Surface s) {
             lp.LowPass(400);
             gen = [&](std::size_t) { return crackle() + lp(rng.White()) * 0.6f; };
             break;
-        case Surface::Water: {
+        case Surface::Water:
             bp.Set(1200, 0.6f);
             bp2.Set(400, 1.0f);
-            float splash = 0;
             gen = [&](std::size_t) {
                 if (rng.Uniform() < 6 / kRate) splash = rng.Range(0.5f, 1.0f);
                 splash *= std::exp(-1.0f / (0.15f * kRate));
                 return bp(rng.White()) * (0.3f + splash) + bp2(rng.White()) * 0.4f;
             };
             break;
-        }
         case Surface::Rock:
             lp.LowPass(180);
             crackle.Set(rng, 12, 300, 900, 0.02f, 1.5f);

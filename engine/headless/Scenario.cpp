@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -157,6 +158,12 @@ std::string Check(const std::vector<std::string>& a) {
         double d;
         return i < n && ParseNumber(a[i], d);
     };
+    // Touch ids, mouse buttons and int preferences: whole numbers an int holds.
+    auto whole = [&](std::size_t i, double low, double high) {
+        double d;
+        return i < n && ParseNumber(a[i], d) && d == std::floor(d) && d >= low && d <= high;
+    };
+    constexpr double kIntMin = -2147483648.0, kIntMax = 2147483647.0;
     const std::string& c = a[0];
     if (c == "key") {
         if (n != 3 || (a[1] != "down" && a[1] != "up")) return "expected: key down|up <KeyCode>";
@@ -164,13 +171,14 @@ std::string Check(const std::vector<std::string>& a) {
         return "";
     }
     if (c == "touch") {
-        if (n >= 2 && (a[1] == "down" || a[1] == "move")) return n == 5 && num(2) && num(3) && num(4) ? "" : "expected: touch down|move <id> <x> <y>";
-        if (n == 3 && a[1] == "up" && num(2)) return "";
+        if (n >= 2 && (a[1] == "down" || a[1] == "move"))
+            return n == 5 && whole(2, 0, kIntMax) && num(3) && num(4) ? "" : "expected: touch down|move <id> <x> <y>";
+        if (n == 3 && a[1] == "up" && whole(2, 0, kIntMax)) return "";
         return "expected: touch down|move <id> <x> <y> or touch up <id>";
     }
     if (c == "mouse") {
         if (n == 4 && a[1] == "move" && num(2) && num(3)) return "";
-        if (n == 3 && (a[1] == "down" || a[1] == "up") && num(2)) return "";
+        if (n == 3 && (a[1] == "down" || a[1] == "up") && whole(2, 0, kIntMax)) return "";
         return "expected: mouse move <x> <y> or mouse down|up <button>";
     }
     if (c == "axis") return n == 3 && (a[2] == "off" || num(2)) ? "" : "expected: axis <name> <value>|off";
@@ -192,7 +200,8 @@ std::string Check(const std::vector<std::string>& a) {
         if (w == "pref") {
             if (n != 5 || (a[2] != "int" && a[2] != "float" && a[2] != "string"))
                 return "expected: expect pref int|float|string <key> <value>";
-            if (a[2] != "string" && !num(4)) return "the value of an int or float preference must be a number";
+            if (a[2] == "int" && !whole(4, kIntMin, kIntMax)) return "the value of an int preference must be a whole number";
+            if (a[2] == "float" && !num(4)) return "the value of a float preference must be a number";
             return "";
         }
         return "unknown check '" + w + "'";
@@ -225,6 +234,7 @@ Scenario Scenario::Parse(const std::string& text, const std::string& fileName) {
         if (!ParseNumber(relative ? t.substr(1) : t, value) || value < 0) fail("a line starts with its time in seconds");
         double time = relative ? last + value : value;
         if (time + 1e-9 < last) fail("times must not go backwards");
+        if (time > kMaxTime) fail("times go up to 86400 s (one day)");
         tokens.erase(tokens.begin());
         if (tokens.empty()) fail("a command follows the time");
         if (auto why = Check(tokens); !why.empty()) fail(why);
@@ -235,6 +245,8 @@ Scenario Scenario::Parse(const std::string& text, const std::string& fileName) {
 }
 
 Scenario Scenario::Load(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw ScenarioError(path + ": a folder, not a scenario file");
     std::ifstream f(path);
     if (!f) throw ScenarioError(path + ": cannot open the scenario file");
     std::stringstream ss;
@@ -371,7 +383,7 @@ bool Scenario::Run(Engine& e, const Step& s) {
             if (!PlayerPrefs::HasKey(key)) return fail("the key is not stored");
             if (a[2] == "int") {
                 int v = PlayerPrefs::GetInt(key, 0);
-                if (v != int(std::lround(f(a[4])))) return fail("it is " + std::to_string(v));
+                if (v != std::strtod(a[4].c_str(), nullptr)) return fail("it is " + std::to_string(v));
             } else if (a[2] == "float") {
                 float v = PlayerPrefs::GetFloat(key, 0);
                 if (std::fabs(v - f(a[4])) > 1e-4f * std::max(1.0f, std::fabs(v))) return fail("it is " + std::to_string(v));

@@ -47,6 +47,9 @@ public:
         std::vector<std::string> args;
     };
 
+    // The latest time a line may have: one day of game time.
+    static constexpr double kMaxTime = 86400;
+
     // Throws ScenarioError "<file>:<line>: <why>" for a line it cannot read.
     static Scenario Parse(const std::string& text, const std::string& fileName);
     static Scenario Load(const std::string& path);

@@ -99,7 +99,7 @@ float Transmission::RatioOf(int gear) const {
     float r = 0;
     if (gear > 0 && gear <= static_cast<int>(forwardGears.size())) r = forwardGears[gear - 1];
     if (gear < 0 && -gear <= static_cast<int>(reverseGears.size())) r = -reverseGears[-gear - 1];
-    return r * finalGearRatio * gearMultiplier;
+    return r * finalGearRatio * gearMultiplier * (lowRangeEngaged ? lowRange : 1.0f);
 }
 
 void Transmission::ShiftInto(int gear) {

@@ -96,7 +96,9 @@ class Transmission {
     std::vector<float> forwardGears{3.9f, 2.3f, 1.5f, 1.1f, 0.85f};
     std::vector<float> reverseGears{3.6f};
     float finalGearRatio = 4.3f;
-    float gearMultiplier = 1;          // scales every ratio (a transfer case's low range, profiles)
+    float gearMultiplier = 1;          // scales every ratio (engine and gearing profiles)
+    float lowRange = 1;                // the transfer case's low-range ratio (1: the car has none)
+    bool lowRangeEngaged = false;      // in low range every ratio is lowRange times higher
     float clutchEngagementRPM = 2400;  // engine speed at which the automatic clutch is fully closed
     float shiftUpRPM = 5200;
     float shiftDownRPM = 2400;

@@ -4,7 +4,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RUTMARK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUTMARK_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef RUTMARK_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/core/Application.h"
 #include "engine/input/Input.h"
@@ -39,6 +52,21 @@ KeyCode MapKey(SDL_Keycode k) {
 }
 
 float StickValue(Sint16 v) { return std::clamp(float(v) / 32767.0f, -1.0f, 1.0f); }
+
+// Mesa unloads its GL driver with the last context, before the leak check at exit, which then cannot
+// name the driver's one-time allocations (nor leave them out as not ours). Under the leak checker the
+// driver stays loaded.
+void KeepGlDriverLoaded() {
+#ifdef RUTMARK_LEAK_CHECKED
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 }  // namespace
 
@@ -97,6 +125,7 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()), width_
         SDL_Quit();
         throw WindowError("cannot create an OpenGL 3.3 core context: " + err);
     }
+    KeepGlDriverLoaded();
     SetVSync(o.vsync ? 1 : 0);
     Screen::SetSize(o.width, o.height);
     SDL_GetWindowSize(impl_->window, &width_, &height_);

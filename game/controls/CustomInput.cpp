@@ -22,9 +22,12 @@ void CustomInput::StartEngine() {
     if (GUICarHUD::Instance) GUICarHUD::Instance->MaxRpm(int(vehicleController->engine.maxRPM));
 }
 
+bool CustomInput::LowRange() {
+    return HILOSystem::Instance && HILOSystem::Instance->GearStyle == Vardo::GearStyle::LO;
+}
+
 float CustomInput::LimitLowRange(float vertical) const {
-    bool low = HILOSystem::Instance && HILOSystem::Instance->GearStyle == Vardo::GearStyle::LO;
-    if (low && vehicleController->speedKmh() > kLowRangeLimitKmh) return vertical * kLowRangeThrottle;
+    if (LowRange() && vehicleController->speedKmh() > kLowRangeLimitKmh) return vertical * kLowRangeThrottle;
     return vertical;
 }
 
@@ -49,6 +52,9 @@ void CustomInput::FixedUpdate() {
         hud->GEAR(vc.transmission.gear());
         hud->RPM(int(vc.engine.rpm()));
     }
+
+    // The range selector works the transfer case as well as the throttle limiter.
+    vc.transmission.lowRangeEngaged = LowRange();
 
     InputAPI* api = InputAPI::Instance;
     float steering = api ? api->SteeringInput() : 0.0f;

@@ -1,7 +1,8 @@
 #pragma once
 // The per-car end of the driving controls. Every physics step it copies the input facade's steering,
-// gas, brake and hand brake into the car's vehicle input, sets the brake strength, applies the
-// low-range throttle limiter and feeds the driving readout. On a desktop the keyboard (or a game
+// gas, brake and hand brake into the car's vehicle input, sets the brake strength, follows the range
+// selector (the transfer case's low range and the low-range throttle limiter) and feeds the driving
+// readout. On a desktop the keyboard (or a game
 // controller) drives through the axes "Horizontal" and "Vertical" instead of the touch controls, and
 // the T key asks for the trailer to be coupled or released.
 #include <cstdint>
@@ -37,6 +38,8 @@ class CustomInput : public engine::Component {
 
   private:
     void StartEngine();
+    // The range selector of the map is in low range.
+    static bool LowRange();
     // The throttle (or, on a desktop, any vertical input) after the low-range limiter.
     float LimitLowRange(float vertical) const;
     bool TrailerKeyDown();

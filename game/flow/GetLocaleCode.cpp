@@ -14,8 +14,9 @@ void HandToTelemetry(const std::string& code) {
 }  // namespace
 
 void GetLocaleCode::Start() {
+    // A stored code that is not a country code (kept by an older build) is looked up again.
     std::string stored = DB::LCode();
-    if (stored != "ERR") {
+    if (IsCountryCode(stored)) {
         LocationCode = stored;
         HandToTelemetry(LocationCode);
         ReadEn = true;
@@ -33,7 +34,16 @@ std::string GetLocaleCode::CodeFromReply(std::string_view reply) {
         if (end > i) entries.push_back(reply.substr(i, end - i));
         i = end + 1;
     }
-    return entries.size() < 3 ? "ERR" : std::string(entries[2]);
+    if (entries.size() < 3) return "ERR";
+    std::string_view code = entries[2];
+    while (!code.empty() && (code.front() == ' ' || code.front() == '\t')) code.remove_prefix(1);
+    while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
+    return IsCountryCode(code) ? std::string(code) : "ERR";
+}
+
+bool GetLocaleCode::IsCountryCode(std::string_view code) {
+    auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return code.size() == 2 && letter(code[0]) && letter(code[1]);
 }
 
 engine::Routine GetLocaleCode::Lookup() {

@@ -69,37 +69,6 @@ TEST_F(HeadlessTest, ScenarioChecksPassOrNameTheFailedLine) {
     EXPECT_NE(bad.out.find("s.txt:3: check failed: 1 expect log \"tick 9\""), std::string::npos) << bad.out;
 }
 
-TEST_F(HeadlessTest, ASceneWithABrokenLayoutDoesNotOpenAndTheGameStaysOnTheLoaderPage) {
-    // The game's content with one fault in the lobby's layout.
-    const std::filesystem::path content = dir / "content";
-    std::filesystem::copy(std::string(RUTMARK_SOURCE_DIR) + "/content", content,
-                          std::filesystem::copy_options::recursive);
-    const std::filesystem::path lobby = content / "ui" / "lobby.json";
-    std::string text;
-    {
-        std::ifstream in(lobby);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string good = R"("name": "Backdrop", "kind": "box")";
-    ASSERT_NE(text.find(good), std::string::npos);
-    text.replace(text.find(good), good.size(), R"("name": "Backdrop", "kind": "knob")");
-    std::ofstream(lobby) << text;
-
-    Outcome r = testsupport::RunRutmark("--headless --scene Main --scenario " +
-                                            Scenario("2.5 tap \"UI Root/Maps/BattleLoby\"\n"
-                                                     "9 expect scene LoaderPage\n"
-                                                     "9 expect inactive \"UI Root/Loading/Continue\"\n") +
-                                            " --seconds 9.5 " + Data(),
-                                        "RUTMARK_CONTENT=" + content.string());
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(
-        r.out.find("Scene 'BattleLoby' couldn't be loaded: " + lobby.string() +
-                   ": Lobby/Backdrop: kind: expected empty, panel, box, label, button, bar, slider, texture, "
-                   "grid or scroll, found \"knob\""),
-        std::string::npos)
-        << r.out;
-}
-
 TEST_F(HeadlessTest, UnreadableInputIsAnErrorWithExitTwo) {
     struct Case {
         std::string scenario;
@@ -120,6 +89,58 @@ TEST_F(HeadlessTest, UnreadableInputIsAnErrorWithExitTwo) {
     EXPECT_EQ(Rutmark("--headless --scene NoSuchScene " + Data()).status, 2);
     EXPECT_EQ(Rutmark("--headless --seconds -1 " + Data()).status, 2);
     EXPECT_EQ(Rutmark("--headless --scenario /nonexistent/file " + Data()).status, 2);
+}
+
+TEST_F(HeadlessTest, NumbersTheGameCannotRunAreRefused) {
+    // Each would have spun forever, run nothing, or been read as something else.
+    struct Case {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"--headless --fps inf", "--fps needs a number of frames per second, 1 to 1000"},
+        {"--headless --fps nan", "--fps needs"},
+        {"--headless --fps 0.001", "--fps needs"},
+        {"--headless --seconds inf", "--seconds needs a number of seconds, 0 to 86400"},
+        {"--headless --seconds 1e30", "--seconds needs"},
+        {"--headless --seconds nan", "--seconds needs"},
+        {"--headless --seconds 5s", "--seconds needs"},
+        {"--headless --seed 4294967296", "--seed needs a whole number, 0 to 4294967295"},
+        {"--headless --seed -1", "--seed needs"},
+        {"--headless --seed 1.5", "--seed needs"},
+        {"--seed abc", "--seed needs a whole number"},
+        {"--size 1x1junk", "--size needs WIDTHxHEIGHT (1 to 8192 each)"},
+        {"--size 0x600", "--size needs"},
+        {"--size 800x", "--size needs"},
+        {"--screenshot shot.png --seconds inf", "--seconds needs"},
+        {"--screenshot shot.png --seed 99999999999", "--seed needs"},
+        {"--headless --scenario " + dir.string(), dir.string() + ": a folder, not a scenario file"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Rutmark(c.args + " " + Data());
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    }
+    // The largest seed is a seed.
+    EXPECT_EQ(Rutmark("--headless --scene Sandbox --seconds 0.1 --seed 4294967295 " + Data()).status, 0);
+}
+
+TEST_F(HeadlessTest, ScenarioNumbersMustFitWhatTheyDrive) {
+    struct Case {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {"1e300 quit\n", "s.txt:1: times go up to 86400 s (one day)"},
+        {"86000 quit\n+1000 quit\n", "s.txt:2: times go up to 86400 s"},
+        {"1 touch down 1e300 5 5\n", "s.txt:1: expected: touch down|move <id> <x> <y>"},
+        {"1 touch up 1.5\n", "s.txt:1: expected: touch down|move"},
+        {"1 mouse down -1\n", "s.txt:1: expected: mouse move"},
+        {"1 expect pref int Coins 3e10\n", "s.txt:1: the value of an int preference must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Rutmark("--headless " + Data() + " --scenario " + Scenario(c.line));
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "content/cars/CarData.h"
 #include "content/testtrack/TestTrack.h"
 #include "engine/core/Templates.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
@@ -87,18 +88,16 @@ TEST_F(CarTemplatesTest, EveryCarRestsOnItsWheelsAndDrivesOff) {
         auto* vc = car->GetComponent<engine::VehicleController>();
         ASSERT_NE(vc, nullptr) << name;
         ASSERT_EQ(vc->wheels().size(), 4u) << name;
-        // Driven here directly, not through the controls.
-        car->GetComponent<CustomInput>()->SetEnabled(false);
         Seconds(2);
         // The springs carry the car about where it was built: its origin on the ground, all four wheels down.
         EXPECT_NEAR(car->transform()->position().y, 0, 0.05) << name;
         for (auto* w : vc->wheels()) EXPECT_TRUE(w->isGrounded()) << name;
-        vc->engine.Start();
+        // Its input part starts the engine; the gas comes the way a game controller gives it.
         Seconds(1);
-        for (int i = 0; i < 300; ++i) {
-            vc->input.vertical = 1;
-            Frames(1);
-        }
+        EXPECT_TRUE(vc->engine.isRunning()) << name;
+        engine::InputSystem::Current().SetAxis("Vertical", 1);
+        Seconds(5);
+        engine::InputSystem::Current().ClearAxis("Vertical");
         EXPECT_GT(vc->forwardSpeed(), 4) << name;
         EXPECT_NEAR(car->transform()->position().x, 0, 0.5) << name;
         engine::Destroy(car);

@@ -68,7 +68,8 @@ TEST(SimVehicle, ClimbFindsTheSteepestSlopeAndGripDecidesIt) {
 
 TEST(SimVehicle, BadArgumentsExitWithUsage) {
     for (const char* args : {"", "--test fly", "--car NoSuchCar --test park", "--test park --surface lava",
-                             "--test park --slope 95", "--test", "--frobnicate 1 --test park"}) {
+                             "--test park --slope 95", "--test", "--frobnicate 1 --test park",
+                             "--test accel --range mid"}) {
         Outcome r = Sim(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(r.out.empty()) << args;  // nothing on stdout

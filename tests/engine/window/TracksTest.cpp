@@ -75,10 +75,11 @@ TEST_F(TracksTest, ASlidingCarLeavesATrackInTheColourOfTheGrass) {
     e.LoadSceneAsync(SCENES::MAP_02, true);
     Seconds(2.5);
     ASSERT_TRUE(SceneCarLoader::Instance && SceneCarLoader::Instance->LOADED_CAR);
-    // Full throttle, then a hard turn at speed: the tyres slide sideways over the grass.
+    // Full throttle, then a hard turn at speed: the tyres slide sideways over the grass, short of the
+    // tarmac patch ahead.
     auto& input = InputSystem::Current();
     input.KeyDown(KeyCode::UpArrow);
-    Seconds(3.5);
+    Seconds(3);
     input.KeyDown(KeyCode::RightArrow);
     Seconds(2.5);
     input.KeyUp(KeyCode::RightArrow);

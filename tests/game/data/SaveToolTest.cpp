@@ -98,6 +98,11 @@ TEST_F(SaveToolTest, PrefsSetGetDump) {
                                                           {"set-int", "k", "12abc"},
                                                           {"set-float", "k", "1e39"},
                                                           {"set-float", "k", "fast"},
+                                                          {"set-float", "k", "1e-50"},  // would be 0
+                                                          {"set-float", "k", "1e-40"},  // below full precision
+                                                          {"set-float", "", "1"},
+                                                          {"set-string", "", "x"},
+                                                          {"get", ""},
                                                           {"set-int", "k"},
                                                           {"frob"}}) {
         Outcome r = Prefs(bad);

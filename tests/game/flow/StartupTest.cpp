@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "FlowFixture.h"
 #include "engine/core/Application.h"
@@ -112,7 +113,7 @@ TEST_F(StartupTest, AStoredLocationCodeIsUsedWithoutALookup) {
 struct LookupCase {
     const char* name;
     int status;
-    const char* reply;
+    std::string reply;
     const char* code;
 };
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name << " (HTTP " << c.status << ")"; }
@@ -140,13 +141,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"CarriageReturnsAndBlankLines", 200, "success\r\n\r\nGermany\r\n\r\nDE\r\n",
                                  "DE"},
                       LookupCase{"TwoLines", 200, "success\nTurkey\n", "ERR"},
-                      LookupCase{"Empty", 200, "", "ERR"}, LookupCase{"HttpError", 503, "a\nb\nTR\n", "ERR"}),
+                      LookupCase{"Empty", 200, "", "ERR"}, LookupCase{"HttpError", 503, "a\nb\nTR\n", "ERR"},
+                      // Only a country code is kept; anything else would be stored for good.
+                      LookupCase{"HugeThirdLine", 200, "success\nTurkey\n" + std::string(8 << 20, 'T') + "\n", "ERR"},
+                      LookupCase{"Nul", 200, std::string("success\nTurkey\nT\0R\n", 19), "ERR"},
+                      LookupCase{"HighByte", 200, "success\nTurkey\nT\xFF\n", "ERR"},
+                      LookupCase{"Markup", 200, "success\nTurkey\n<b>TR</b>\n", "ERR"},
+                      LookupCase{"LowerCase", 200, "success\nTurkey\ntr\n", "ERR"},
+                      LookupCase{"BlanksAround", 200, "success\nTurkey\n TR\t\n", "TR"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LocaleReply, SplitsOnEitherLineBreakAndDropsEmptyEntries) {
-    EXPECT_EQ(GetLocaleCode::CodeFromReply("a\rb\nc"), "c");
+    EXPECT_EQ(GetLocaleCode::CodeFromReply("a\rb\nDE"), "DE");
     EXPECT_EQ(GetLocaleCode::CodeFromReply("\n\n\na\n\nb\n"), "ERR");
-    EXPECT_EQ(GetLocaleCode::CodeFromReply("a\n\nb\r\n c "), " c ");
+    EXPECT_EQ(GetLocaleCode::CodeFromReply("a\n\nb\r\nDE\rFR"), "DE");
+}
+
+TEST_F(StartupTest, AStoredCodeThatIsNoCountryCodeIsLookedUpAgain) {
+    HttpTestServer server([](const HttpRequestSeen&) { return HttpReply::Text("success\nGermany\nDE\n"); });
+    engine::Settings::Set("geo.host", server.Host());
+    DB::SetLocation("<script>");
+    StartGame();
+    ASSERT_TRUE(e.RunUntil([&] { return DB::LCode() == "DE"; }, 2));
+    EXPECT_EQ(server.RequestCount(), 1u);
 }
 
 TEST_F(StartupTest, AFailedLookupIsRepeatedAtTheNextStart) {
