@@ -2,8 +2,12 @@
 // store, read back through its summary and dashboard figures; and the same runs with the service gone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "support/HttpTestServer.h"
 #include "support/RunGame.h"
@@ -27,11 +31,53 @@ constexpr const char* kScenario = R"(3 expect scene Main
 8.5 expect pref string LCDv2 TR
 )";
 
-class OnlineGame : public testing::Test {
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string t = s.str();
+    while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
+    return t;
+}
+
+// The runs go to a service on SQLite, or on PostgreSQL: a server of the suite's own (the service
+// tests' script starts it), a fresh schema for each test.
+class OnlineGame : public testing::TestWithParam<std::string> {
   protected:
-    OnlineGame() {
+    // The server starts with the first test that needs it and stops with the suite.
+    static void StartServer() {
+        if (pgState_) return;
+        pgState_ = std::make_unique<testsupport::TempDir>();
+        std::string start = "bash " + Script() + " start " + pgState_->Path().string() + " >/dev/null";
+        pgStarted_ = std::system(start.c_str()) == 0;
+    }
+    static void TearDownTestSuite() {
+        if (!pgState_) return;
+        std::string stop = "bash " + Script() + " stop " + pgState_->Path().string();
+        [[maybe_unused]] int rc = std::system(stop.c_str());
+        pgState_.reset();
+    }
+    static std::string Script() { return std::string(RUTMARK_SOURCE_DIR) + "/tests/service/postgres.sh"; }
+
+    void SetUp() override {
         std::ofstream(scratch.File("scenario.txt")) << kScenario;
         std::filesystem::create_directories(scratch.Path() / "game");
+        if (GetParam() != "postgres") return;
+        StartServer();
+        if (std::filesystem::exists(pgState_->Path() / "missing"))
+            GTEST_SKIP() << ReadAll(pgState_->Path() / "missing");
+        ASSERT_TRUE(pgStarted_) << "the PostgreSQL test server did not start";
+        std::string conninfo = ReadAll(pgState_->Path() / "conninfo");
+        std::string schema = "g" + std::to_string(getpid()) + "_" + std::to_string(schemas_++);
+        std::string make = "psql -q \"" + conninfo + "\" -c 'CREATE SCHEMA " + schema + "' >/dev/null";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        storeArgs = {"--store", "postgres", "--postgres", conninfo + " options='-c search_path=" + schema + "'"};
+    }
+    // Where a service keeps its messages: its data folder, and the database for PostgreSQL.
+    std::vector<std::string> ServiceArgs() const {
+        std::vector<std::string> args{"--data", scratch.File("service")};
+        args.insert(args.end(), storeArgs.begin(), storeArgs.end());
+        return args;
     }
     testsupport::GameRun Play(const std::string& serviceHost) {
         return testsupport::RunRutmark(
@@ -39,14 +85,18 @@ class OnlineGame : public testing::Test {
             "RUTMARK_GEO_HOST=" + geo.Host() + " RUTMARK_SERVICE_HOST=" + serviceHost);
     }
 
+    static inline std::unique_ptr<testsupport::TempDir> pgState_;
+    static inline bool pgStarted_ = false;
+    static inline int schemas_ = 0;
+    std::vector<std::string> storeArgs;
     testsupport::TempDir scratch;
     testsupport::HttpTestServer geo{[](const HttpRequestSeen& r) {
         return r.target == "/line" ? HttpReply::Text("success\nTurkey\nTR\nIstanbul\n") : HttpReply::Text("", 404);
     }};
 };
 
-TEST_F(OnlineGame, TheServiceKeepsEachRunsInitSessionAndALiveMessagePerSceneOpened) {
-    testsupport::ServiceProcess service(RUTMARK_SERVICE_BINARY, {"--data", scratch.File("service")});
+TEST_P(OnlineGame, TheServiceKeepsEachRunsInitSessionAndALiveMessagePerSceneOpened) {
+    testsupport::ServiceProcess service(RUTMARK_SERVICE_BINARY, ServiceArgs());
     for (int run = 1; run <= 2; ++run) {
         auto r = Play(service.Host());
         ASSERT_EQ(r.status, 0) << r.out;
@@ -67,10 +117,10 @@ TEST_F(OnlineGame, TheServiceKeepsEachRunsInitSessionAndALiveMessagePerSceneOpen
     EXPECT_EQ(service.Stop(), 0);
 }
 
-TEST_F(OnlineGame, WithTheServiceStoppedTheGameRunsTheSame) {
+TEST_P(OnlineGame, WithTheServiceStoppedTheGameRunsTheSame) {
     std::string host;
     {
-        testsupport::ServiceProcess service(RUTMARK_SERVICE_BINARY, {"--data", scratch.File("service")});
+        testsupport::ServiceProcess service(RUTMARK_SERVICE_BINARY, ServiceArgs());
         host = service.Host();
     }
     auto r = Play(host);
@@ -80,7 +130,7 @@ TEST_F(OnlineGame, WithTheServiceStoppedTheGameRunsTheSame) {
 
     // Started again on its store, the service has nothing of that run: nothing was kept to be sent
     // again later.
-    testsupport::ServiceProcess again(RUTMARK_SERVICE_BINARY, {"--data", scratch.File("service")});
+    testsupport::ServiceProcess again(RUTMARK_SERVICE_BINARY, ServiceArgs());
     nlohmann::json summary = nlohmann::json::parse(again.Get("/api/summary"));
     for (const char* kind : {"init", "gamesession", "live", "step", "sreport"}) EXPECT_EQ(summary[kind], 0) << kind;
     ASSERT_EQ(Play(again.Host()).status, 0);
@@ -89,5 +139,8 @@ TEST_F(OnlineGame, WithTheServiceStoppedTheGameRunsTheSame) {
     EXPECT_EQ(summary["gamesession"], 1);
     EXPECT_EQ(summary["live"], 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, OnlineGame, testing::Values("sqlite", "postgres"),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
 }  // namespace
