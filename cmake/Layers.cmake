@@ -50,12 +50,16 @@ rutmark_layer(game/online    engine game/data
   LOOP
     game/garage    # the advert button pays its coins (MoneyManager.AddMoney) and marks today's advert (DailyAd.ShowdAd)
 )
-rutmark_layer(game/events    engine game/data)
-rutmark_layer(game/garage    engine game/data)
+rutmark_layer(game/garage    engine game/data
+  LOOP
+    game/events    # the map panels' buttons are game-event calls (GameEventManager)
+    game/flow      # the map panels reload the map, go to the garage and store the car's place
+)
 rutmark_layer(game/hauling   engine game/data)
 rutmark_layer(game/ambience  engine game/data)
-rutmark_layer(game/flow      engine game/data game/events game/garage game/hauling game/online
+rutmark_layer(game/flow      engine game/data game/garage game/hauling game/online
   LOOP
+    game/events    # the player car follows the game events, the start and the finish (CarPlayer)
     game/cameras   # the loading overlays open and close the driving cameras' blur (CamBlur)
     game/controls  # the spawner marks a garage car on its input (CustomInput.isGarage); the player car reads it
     game/vehicle   # freezing the player car pauses its fuel burn (FuelSystem.pause)
@@ -65,6 +69,8 @@ rutmark_layer(game/vehicle   engine game/data game/flow game/garage
   LOOP
     game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage)
 )
+# The timed events stand on the car (start point, freeze), its knocks, the coins and the level.
+rutmark_layer(game/events    engine game/data game/flow game/garage game/online game/vehicle)
 rutmark_layer(game/controls  engine game/data game/flow game/cameras game/events game/garage game/vehicle)
 rutmark_layer(game/terrain   engine game/data game/flow game/controls game/vehicle)
 

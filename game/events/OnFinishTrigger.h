@@ -1,5 +1,6 @@
 #pragma once
-// The finish gate of an event; announces the finish of an event of a kind.
+// The finish gate of an event: a car entering it while it is armed announces the finish of the
+// event's kind and, when the gate carries a LevelUP, grants its level progress. A restart disarms it.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "game/data/Vardo.h"
@@ -11,4 +12,9 @@ class OnFinishTrigger : public engine::Component {
     static inline FinishTrigger finishTrigger;
     // The finish is armed.
     bool finishBool = false;
+    // Set when the event restarts.
+    bool restart = false;
+
+    void OnEnable() override;
+    void OnTriggerEnter(engine::Collider& other) override;
 };

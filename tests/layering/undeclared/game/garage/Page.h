@@ -1,3 +1,3 @@
 #pragma once
-// The garage pages do not follow the player car; this edge is in no row.
-#include "game/flow/CarPlayer.h"
+// The garage pages know nothing of the ground; this edge is in no row.
+#include "game/terrain/GroundDetected.h"
