@@ -50,7 +50,7 @@ rutmark_layer(game/online    engine game/data
   LOOP
     game/garage    # the advert button pays its coins (MoneyManager.AddMoney) and marks today's advert (DailyAd.ShowdAd)
 )
-rutmark_layer(game/garage    engine game/data
+rutmark_layer(game/garage    engine game/data game/online
   LOOP
     game/events    # the map panels' buttons are game-event calls (GameEventManager)
     game/flow      # the map panels reload the map, go to the garage and store the car's place

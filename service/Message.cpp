@@ -6,14 +6,14 @@ namespace service {
 
 namespace {
 
-const FieldSpec kLcode{"LCODE", 16, &Message::lcode};
-const FieldSpec kScene{"SCENE_NAME", 128, &Message::sceneName};
-const FieldSpec kUguid{"UGUID", 64, &Message::uguid};
-const FieldSpec kPlatform{"RPLATFORM", 32, &Message::platform};
-const FieldSpec kStepDetail{"STEP_DETAIL", 1024, &Message::stepDetail};
-const FieldSpec kStepNo{"STEP_NO", 19, nullptr};
-const FieldSpec kReportCode{"REPORT_CODE", 32, &Message::reportCode};
-const FieldSpec kReportStr{"REPORT_STR", 512, &Message::reportStr};
+const FormField kLcode{"LCODE", 16, &Message::lcode};
+const FormField kScene{"SCENE_NAME", 128, &Message::sceneName};
+const FormField kUguid{"UGUID", 64, &Message::uguid};
+const FormField kPlatform{"RPLATFORM", 32, &Message::platform};
+const FormField kStepDetail{"STEP_DETAIL", 1024, &Message::stepDetail};
+const FormField kStepNo{"STEP_NO", 19, nullptr};
+const FormField kReportCode{"REPORT_CODE", 32, &Message::reportCode};
+const FormField kReportStr{"REPORT_STR", 512, &Message::reportStr};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -50,13 +50,13 @@ bool ParseStepNo(std::string_view text, std::int64_t& out) {
 }
 
 // Checks one decoded value against its field.
-bool CheckValue(const FieldSpec& spec, const std::string& value, std::string* why) {
-    if (value.size() > spec.maxBytes) {
-        *why = std::string(spec.name) + " is longer than " + std::to_string(spec.maxBytes) + " bytes";
+bool CheckValue(const FormField& field, const std::string& value, std::string* why) {
+    if (value.size() > field.maxBytes) {
+        *why = std::string(field.name) + " is longer than " + std::to_string(field.maxBytes) + " bytes";
         return false;
     }
     if (!IsPrintableUtf8(value)) {
-        *why = std::string(spec.name) + " is not printable UTF-8 text";
+        *why = std::string(field.name) + " is not printable UTF-8 text";
         return false;
     }
     return true;
@@ -75,20 +75,14 @@ const char* KindName(MessageKind kind) {
     return "?";
 }
 
-std::optional<MessageKind> KindFromName(std::string_view name) {
-    for (MessageKind k : kAllKinds)
-        if (name == KindName(k)) return k;
-    return std::nullopt;
-}
-
 std::string KindPath(MessageKind kind) { return std::string("/") + KindName(kind) + ".aspx"; }
 
-const std::vector<FieldSpec>& KindFields(MessageKind kind) {
-    static const std::vector<FieldSpec> init{kLcode, kScene, kUguid, kPlatform};
-    static const std::vector<FieldSpec> session{kUguid, kPlatform, kLcode};
-    static const std::vector<FieldSpec> live{kScene, kUguid};
-    static const std::vector<FieldSpec> step{kUguid, kStepDetail, kStepNo};
-    static const std::vector<FieldSpec> report{kUguid, kReportCode, kReportStr, kPlatform};
+const std::vector<FormField>& KindFields(MessageKind kind) {
+    static const std::vector<FormField> init{kLcode, kScene, kUguid, kPlatform};
+    static const std::vector<FormField> session{kUguid, kPlatform, kLcode};
+    static const std::vector<FormField> live{kScene, kUguid};
+    static const std::vector<FormField> step{kUguid, kStepDetail, kStepNo};
+    static const std::vector<FormField> report{kUguid, kReportCode, kReportStr, kPlatform};
     switch (kind) {
         case MessageKind::Init: return init;
         case MessageKind::GameSession: return session;
@@ -100,7 +94,7 @@ const std::vector<FieldSpec>& KindFields(MessageKind kind) {
 }
 
 bool KindCarries(MessageKind kind, std::string_view field) {
-    for (const FieldSpec& f : KindFields(kind))
+    for (const FormField& f : KindFields(kind))
         if (field == f.name) return true;
     return false;
 }
@@ -163,7 +157,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> DecodeForm(std::
     return out;
 }
 
-std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FieldSpec>& specs,
+std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FormField>& wanted,
                                                  std::string* why) {
     if (body.size() > kMaxFormBytes) {
         *why = "the form is larger than " + std::to_string(kMaxFormBytes) + " bytes";
@@ -171,11 +165,11 @@ std::optional<std::vector<std::string>> ReadForm(std::string_view body, const st
     }
     auto fields = DecodeForm(body, why);
     if (!fields) return std::nullopt;
-    std::vector<std::optional<std::string>> values(specs.size());
+    std::vector<std::optional<std::string>> values(wanted.size());
     for (auto& [name, value] : *fields) {
         std::size_t i = 0;
-        while (i < specs.size() && name != specs[i].name) ++i;
-        if (i == specs.size()) {
+        while (i < wanted.size() && name != wanted[i].name) ++i;
+        if (i == wanted.size()) {
             *why = IsPrintableUtf8(name) && name.size() <= 32 ? "unknown field " + name : "unknown field";
             return std::nullopt;
         }
@@ -183,14 +177,14 @@ std::optional<std::vector<std::string>> ReadForm(std::string_view body, const st
             *why = "field " + name + " given twice";
             return std::nullopt;
         }
-        if (!CheckValue(specs[i], value, why)) return std::nullopt;
+        if (!CheckValue(wanted[i], value, why)) return std::nullopt;
         values[i] = std::move(value);
     }
     std::vector<std::string> out;
-    out.reserve(specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    out.reserve(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (!values[i]) {
-            *why = std::string("missing field ") + specs[i].name;
+            *why = std::string("missing field ") + wanted[i].name;
             return std::nullopt;
         }
         out.push_back(std::move(*values[i]));
@@ -200,16 +194,16 @@ std::optional<std::vector<std::string>> ReadForm(std::string_view body, const st
 
 ReadResult ReadMessage(MessageKind kind, std::string_view body) {
     ReadResult r;
-    const auto& specs = KindFields(kind);
-    auto values = ReadForm(body, specs, &r.error);
+    const auto& wanted = KindFields(kind);
+    auto values = ReadForm(body, wanted, &r.error);
     if (!values) return r;
     Message m;
     m.kind = kind;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].text) {
-            m.*(specs[i].text) = std::move((*values)[i]);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (wanted[i].text) {
+            m.*(wanted[i].text) = std::move((*values)[i]);
         } else if (!ParseStepNo((*values)[i], m.stepNo)) {
-            r.error = std::string(specs[i].name) + " is not a whole number";
+            r.error = std::string(wanted[i].name) + " is not a whole number";
             return r;
         }
     }
@@ -217,8 +211,8 @@ ReadResult ReadMessage(MessageKind kind, std::string_view body) {
     return r;
 }
 
-const std::vector<FieldSpec>& RatingOfferFields() {
-    static const std::vector<FieldSpec> fields{kLcode};
+const std::vector<FormField>& RatingOfferFields() {
+    static const std::vector<FormField> fields{kLcode};
     return fields;
 }
 

@@ -18,7 +18,6 @@ inline constexpr std::array kAllKinds = {MessageKind::Init, MessageKind::GameSes
 
 // "init", "gamesession", "live", "step", "sreport": the kind's name in the store and in summaries.
 const char* KindName(MessageKind kind);
-std::optional<MessageKind> KindFromName(std::string_view name);
 // The path the game posts the kind to: "/init.aspx" ...
 std::string KindPath(MessageKind kind);
 
@@ -33,13 +32,13 @@ struct Message {
 };
 
 // One form field as the game sends it.
-struct FieldSpec {
+struct FormField {
     const char* name;          // "UGUID"
     std::size_t maxBytes;      // longest value accepted
     std::string Message::*text;  // where a text value goes; null for STEP_NO
 };
 // The fields of a kind, in the order the game sends them.
-const std::vector<FieldSpec>& KindFields(MessageKind kind);
+const std::vector<FormField>& KindFields(MessageKind kind);
 // Whether the kind's form has the field ("UGUID").
 bool KindCarries(MessageKind kind, std::string_view field);
 
@@ -50,9 +49,9 @@ inline constexpr std::size_t kMaxFormBytes = 8192;
 std::optional<std::vector<std::pair<std::string, std::string>>> DecodeForm(std::string_view body,
                                                                           std::string* why);
 
-// Reads a form that must carry exactly the given fields; their values in the specs' order, or nullopt
+// Reads a form that must carry exactly the given fields; their values in that order, or nullopt
 // with why.
-std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FieldSpec>& specs,
+std::optional<std::vector<std::string>> ReadForm(std::string_view body, const std::vector<FormField>& wanted,
                                                  std::string* why);
 
 struct ReadResult {
@@ -63,7 +62,7 @@ struct ReadResult {
 ReadResult ReadMessage(MessageKind kind, std::string_view body);
 
 // The rating offer's form: "LCODE".
-const std::vector<FieldSpec>& RatingOfferFields();
+const std::vector<FormField>& RatingOfferFields();
 
 // Whether text is UTF-8 without control characters.
 bool IsPrintableUtf8(std::string_view text);

@@ -94,8 +94,10 @@ void Service::Routes() {
     httplib::Server& s = *http_;
     int threads = options_.threads > 0 ? options_.threads : 1;
     s.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    // A kept-alive connection holds a request thread: many requests may share one, but an idle one
+    // lets go soon, so idle players cannot take every thread.
     s.set_keep_alive_max_count(100000);
-    s.set_keep_alive_timeout(10);
+    s.set_keep_alive_timeout(2);
     s.set_read_timeout(10);
     s.set_write_timeout(10);
     s.set_payload_max_length(kMaxFormBytes);

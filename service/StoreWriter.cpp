@@ -37,11 +37,6 @@ StoreWriter::Outcome StoreWriter::Write(Message message) {
     return p.outcome;
 }
 
-std::string StoreWriter::lastError() const {
-    std::lock_guard lock(mutex_);
-    return lastError_;
-}
-
 void StoreWriter::Run() {
     std::vector<Pending*> batch;
     std::vector<Message> messages;

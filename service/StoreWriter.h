@@ -34,9 +34,6 @@ class StoreWriter {
     // store failed the batch (Failed).
     Outcome Write(Message message);
 
-    // The last store failure, empty when the last batch was stored.
-    std::string lastError() const;
-
   private:
     struct Pending;
     void Run();
@@ -47,7 +44,7 @@ class StoreWriter {
     std::condition_variable wake_;
     std::deque<Pending*> queue_;
     bool stop_ = false;
-    std::string lastError_;
+    std::string lastError_;  // said once, not once per batch
     std::thread thread_;
 };
 

@@ -65,7 +65,12 @@ class UpdateNotice : public flowtest::FlowTest {
             label->AddComponent<VersionView>();
         });
     }
-    void Start() { Open("UpdateNotice"); }
+    // A fresh garage each time: the last one is left first.
+    void Start() {
+        engine::SceneManager::RegisterScene("UpdateElsewhere", [](engine::Scene&) {});
+        Open("UpdateElsewhere");
+        Open("UpdateNotice");
+    }
     UpdateManager* Manager() const { return At("Update")->GetComponent<UpdateManager>(); }
     engine::TweenPosition* Tween() const { return At("Update/Panel")->GetComponent<engine::TweenPosition>(); }
     std::size_t Asked(const std::string& target) const {
