@@ -27,7 +27,6 @@
 #include "engine/render/gl/Text.h"
 #include "engine/window/Window.h"
 #include "game/controls/DrivingBot.h"
-#include "game/flow/SCENES.h"
 
 namespace app {
 
@@ -57,16 +56,6 @@ void SaveScreenshot(engine::GlRenderer& renderer, const std::string& dataDir) {
     out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     if (out) engine::Debug::Log("screenshot saved to " + file.string());
     else engine::Debug::LogError("cannot write " + file.string());
-}
-
-// Until the garage has its map selection, F5 drives from the garage into the first map, through the
-// loader scene when there is one.
-void EnterFirstMap(engine::Engine& e) {
-    if (!e.activeScene() || e.activeScene()->name() != SCENES::MAIN) return;
-    if (!engine::SceneManager::HasScene(SCENES::MAP_02)) return;
-    SCENES::OPEN_NAME = SCENES::MAP_02;
-    if (engine::SceneManager::HasScene(SCENES::LOADER)) e.LoadSceneAsync(SCENES::LOADER, true);
-    else e.LoadSceneAsync(SCENES::MAP_02, true);
 }
 
 }  // namespace
@@ -173,7 +162,6 @@ int RunWindow(const std::vector<std::string>& args) {
             renderer.Present(dw, dh);
             window.SwapBuffers();
             if (engine::Input::GetKeyDown(engine::KeyCode::F12)) SaveScreenshot(renderer, dataDir);
-            if (engine::Input::GetKeyDown(engine::KeyCode::F5)) EnterFirstMap(e);
             // Without vertical sync, keep to the target frame rate the game asked for.
             if (int fps = engine::Application::targetFrameRate(); fps > 0 && vsync == 0) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

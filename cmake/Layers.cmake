@@ -53,7 +53,10 @@ rutmark_layer(game/online    engine game/data
 rutmark_layer(game/garage    engine game/data game/online
   LOOP
     game/events    # the map panels' buttons are game-event calls (GameEventManager)
-    game/flow      # the map panels reload the map, go to the garage and store the car's place
+    game/flow      # the map panels reload the map, go to the garage and store the car's place; the garage menu
+                   # swaps the preview car, opens the loading overlay and the loader scene
+    game/vehicle   # closing the tuning page stores the car's tuning (CarBuilder); the power classes (PhysicsProfile)
+    game/online    # the map and car choices are reported to the telemetry service (VardoServices)
 )
 rutmark_layer(game/hauling   engine game/data)
 rutmark_layer(game/ambience  engine game/data)

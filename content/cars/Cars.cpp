@@ -2,6 +2,7 @@
 // its descriptors (key, price, bonus), the flow components (events, player car), the controls' input
 // part, the fuel tank, a rigid body with a collider for the body and cabin, the trailer hitch, and
 // procedural meshes for body, cabin, tyres and rims.
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -28,6 +29,7 @@
 #include "game/hauling/AttachmentV2.h"
 #include "game/vehicle/DamageSystem.h"
 #include "game/vehicle/FuelSystem.h"
+#include "game/vehicle/PhysicsProfile.h"
 
 namespace content {
 
@@ -134,6 +136,10 @@ GameObject* BuildCar(const CarFigures& f) {
     root->AddComponent<ItemKey>()->Key = f.key;
     root->AddComponent<CarPriceData>()->CarPrice = f.price;
     root->AddComponent<CarBonus>()->Bonus = f.bonus;
+    // The power and torque classes the garage shows: one class per 35 kW and per 100 N·m.
+    auto* profile = root->AddComponent<PhysicsProfile>();
+    profile->ProfileIndex = std::clamp(int(f.maxPower / 35), 0, PhysicsProfile::kClasses - 1);
+    profile->GraphsIndex = std::clamp(int(f.maxTorque / 100), 0, PhysicsProfile::kClasses - 1);
 
     auto* body = root->AddComponent<Rigidbody>();
     body->SetMass(f.mass);

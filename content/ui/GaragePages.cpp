@@ -10,8 +10,7 @@
 #include "content/ui/Layouts.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
-#include "game/flow/SceneCarLoader.h"
-#include "game/vehicle/CarBuilder.h"
+#include "game/garage/MainGUI.h"
 #include "game/vehicle/TuningSlider.h"
 #include "game/vehicle/TuningSystem.h"
 #include "game/vehicle/WheelItem.h"
@@ -44,50 +43,32 @@ const Row kRows[] = {
     {"RearPressure", "REAR_PRESSURE", &TuningSystem::UpdateRearPressure, &TuningSystem::Tyre_RearPressure},
 };
 
-void SaveTuning() {
-    GameObject* car = SceneCarLoader::Instance ? SceneCarLoader::Instance->LOADED_CAR.get() : nullptr;
-    if (CarBuilder* b = car ? car->GetComponentInChildren<CarBuilder>(true) : nullptr) b->SaveTuningData();
-}
-
 // What the page's buttons reach, filled in once the widgets stand.
 struct Bound {
     Ref<GameObject> tuning, wheels;
     Ref<TuningSystem> tuningSystem;
     Ref<WheelSelectPanel> wheelPanel;
     std::map<std::string, Ref<TuningSlider>> rows;
-
-    void CloseTuning() {
-        if (tuning && tuning->activeSelf()) {
-            tuning->SetActive(false);
-            SaveTuning();
-        }
-    }
-    void CloseWheels() {
-        if (wheels) wheels->SetActive(false);
-    }
 };
+
+// The pages close through the garage menu, which stores the tuning as the page goes.
+std::function<void()> Close(void (MainGUI::*close)()) {
+    return [close] {
+        if (MainGUI::Instance) (MainGUI::Instance.get()->*close)();
+    };
+}
 
 UIActions Actions(const std::shared_ptr<Bound>& b) {
     UIActions a{
-        {"TuningPage.Close", [b] { b->CloseTuning(); }},
+        {"TuningPage.Close", Close(&MainGUI::Close_Tuning)},
         {"TuningPage.Defaults",
          [b] {
              if (b->tuningSystem) b->tuningSystem->SetDefaults();
          }},
-        {"WheelsPage.Close", [b] { b->CloseWheels(); }},
+        {"WheelsPage.Close", Close(&MainGUI::Close_Wheels)},
         {"WheelsPage.Defaults",
          [b] {
              if (b->wheelPanel) b->wheelPanel->SetDefault();
-         }},
-        {"OpenTuning",
-         [b] {
-             b->CloseWheels();
-             if (b->tuning) b->tuning->SetActive(true);
-         }},
-        {"OpenWheels",
-         [b] {
-             b->CloseTuning();
-             if (b->wheels) b->wheels->SetActive(true);
          }},
     };
     for (const Row& r : kRows) {
@@ -147,7 +128,7 @@ void BindWheels(const UILayout& layout, GameObject* page, Bound& b) {
 
 }  // namespace
 
-void GaragePages(GameObject* uiRoot) {
+GaragePageRoots GaragePages(GameObject* uiRoot) {
     const UILayout layout = ui::ReadLayout(kFile);
     auto bound = std::make_shared<Bound>();
     layout.Build(uiRoot, Actions(bound));
@@ -155,6 +136,7 @@ void GaragePages(GameObject* uiRoot) {
     bound->wheels = UIFind(uiRoot, "WheelsPage", kFile);
     BindTuning(bound->tuning.get(), *bound);
     BindWheels(layout, bound->wheels.get(), *bound);
+    return {bound->tuning.get(), bound->wheels.get(), nullptr};
 }
 
 }  // namespace content

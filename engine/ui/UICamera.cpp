@@ -173,16 +173,28 @@ Camera* UICamera::cachedCamera() const { return GetComponent<Camera>(); }
 
 // ---------------------------------------------------------------- casting
 
+namespace {
+// The UI root a widget belongs to, or null for one outside every root (a world-space marker).
+const UIRoot* RootOf(const GameObject* g) {
+    for (const Transform* t = g->transform(); t; t = t->parent())
+        if (const auto* r = t->gameObject()->GetComponent<UIRoot>()) return r;
+    return nullptr;
+}
+}  // namespace
+
 std::vector<UIHit> UICamera::RaycastAll(Vector2 screen, float maxDistance, int layerMask) const {
     std::vector<UIHit> hits;
     Camera* cam = cachedCamera();
     if (!cam || !cam->enabled() || !cam->gameObject()->activeInHierarchy()) return hits;
+    // A camera serves its own root's widgets: another root whose camera is switched off gets no touch.
+    const UIRoot* own = RootOf(gameObject());
     int mask = layerMask != -1 ? layerMask : eventReceiverMask != -1 ? eventReceiverMask : cam->cullingMask;
     float range = maxDistance > 0 ? maxDistance : rangeDistance > 0 ? rangeDistance : cam->farClipPlane;
     Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
     for (UICollider* c : UICollider::enabledColliders()) {
         GameObject* g = c->gameObject();
         if (!g->activeInHierarchy() || !LayerMask::Contains(mask, g->layer)) continue;
+        if (const UIRoot* root = own ? RootOf(g) : nullptr; root && root != own) continue;
         float d;
         if (!HitLocalBox(g->transform(), c->localBounds(), ray, d) || d > range) continue;
         if (!RaycastVisible(g)) continue;

@@ -50,20 +50,21 @@ TEST_F(GameRunTest, AFreshStartReachesTheGarage) {
 
 TEST_F(GameRunTest, AScenarioDrivesToAMapThroughTheLoaderAndBack) {
     Outcome r = Run("--scenario " + Scenario(R"(3 expect scene Main
-3 tap "UI Root/Maps/Map_02"
-4 expect scene LoaderPage
-4.5 expect text "UI Root/Loading/Info" 1.0
-5 expect scene LoaderPage
-5 tap "UI Root/Loading/Continue"
-5.5 expect scene Map_02
-7.1 expect active CarSpawner
-7.1 expect active Lada_Niva_1990
-7.1 expect log "Ready car Lada_Niva_1990"
-7.2 tap "UI Root/Hud/MainMenu"
-8.2 tap "UI Root/Loading/Continue"
-8.5 expect scene Main
-8.5 expect pref int SESSIONCOUNTER 1
-8.5 expect pref string LCDv2 ERR
+3 tap-text Play
+3.5 tap-text "Stone Ridge"
+4.5 expect scene LoaderPage
+5.5 expect text "UI Root/Loading/Info" 1.0
+6 expect scene LoaderPage
+6 tap "UI Root/Loading/Continue"
+6.5 expect scene Map_02
+8.1 expect active CarSpawner
+8.1 expect active Lada_Niva_1990
+8.1 expect log "Ready car Lada_Niva_1990"
+8.2 tap "UI Root/Hud/MainMenu"
+9.2 tap "UI Root/Loading/Continue"
+9.5 expect scene Main
+9.5 expect pref int SESSIONCOUNTER 1
+9.5 expect pref string LCDv2 ERR
 )"));
     EXPECT_EQ(r.status, 0) << r.out;
 }

@@ -32,7 +32,8 @@ class PlayerStatusTest : public flowtest::FlowTest {
 
 TEST_F(PlayerStatusTest, TheGarageShowsANewPlayersCoinsAndLevelAndFollowsEveryChange) {
     Open(SCENES::MAIN);
-    Frames(2);
+    // The home page shows two seconds after the garage opens.
+    Seconds(2.1);
     EXPECT_EQ(See("0 expect shown 50,000\n"), "");
     EXPECT_EQ(Text("UI Root/LevelView/Level"), "1");
     EXPECT_EQ(At("UI Root/LevelView/Bar/Fill")->GetComponent<UISprite>()->fillAmount(), 0);
@@ -54,7 +55,7 @@ TEST_F(PlayerStatusTest, TheGarageShowsANewPlayersCoinsAndLevelAndFollowsEveryCh
 
 TEST_F(PlayerStatusTest, APopupOpenedByAPageIsAnsweredByTappingItsButton) {
     Open(SCENES::MAIN);
-    Frames(2);
+    Seconds(2.1);
     ASSERT_TRUE(Dialog::Instance);
     std::vector<std::pair<Vardo::PopupResult, std::string>> answers;
     ScopedConnection c = MessageYesNo::yesNoResult.Subscribe(
@@ -64,7 +65,7 @@ TEST_F(PlayerStatusTest, APopupOpenedByAPageIsAnsweredByTappingItsButton) {
     Frames(1);
     EXPECT_EQ(See("0 expect shown \"" + Localization::Get("CONFIRM_PURCHASE") + "\"\n"), "");
     // The shade keeps the page's buttons from being tapped through the popup.
-    EXPECT_NE(See("0 tap-text \"Stone Ridge\"\n").find("is covered by UI Root/YesNo/Shade"), std::string::npos);
+    EXPECT_NE(See("0 tap-text Play\n").find("is covered by UI Root/YesNo/Shade"), std::string::npos);
     EXPECT_EQ(ActiveScene(), SCENES::MAIN);
     EXPECT_EQ(See("0 tap-text No\n"), "");
     ASSERT_EQ(answers.size(), 1u);
@@ -124,7 +125,7 @@ TEST_F(PlayerStatusTest, OnAMapAnAwardShowsTheLevelPanelAndAKnockItsPrice) {
 
 TEST_F(PlayerStatusTest, TheLanguageButtonsSwitchEveryTextAndRememberTheChoice) {
     Open(SCENES::MAIN);
-    Frames(2);
+    Seconds(2.1);
     const Template* t = Resources::Load("UI/Widgets/LanguageButtons");
     ASSERT_NE(t, nullptr);
     Ref<GameObject> buttons = Instantiate(*t, UIRoot::First()->transform());
@@ -134,9 +135,9 @@ TEST_F(PlayerStatusTest, TheLanguageButtonsSwitchEveryTextAndRememberTheChoice) 
     auto tint = [&](const char* b) { return Color32(At("UI Root/LanguageButtons/" + std::string(b))->GetComponent<UISprite>()->color); };
     EXPECT_NE(tint("English"), tint("Turkish"));
     Color32 chosen = tint("English");
-    EXPECT_EQ(See("0 expect shown \"Stone Ridge\"\n0 tap-text Türkçe\n"), "");
+    EXPECT_EQ(See("0 expect shown \"Online lobby\"\n0 tap-text Türkçe\n"), "");
     EXPECT_EQ(Localization::language(), "Turkish");
-    EXPECT_EQ(See("0 expect shown \"Taşlı Sırt\"\n0 expect not-shown \"Stone Ridge\"\n"), "");
+    EXPECT_EQ(See("0 expect shown Oyna\n0 expect not-shown \"Online lobby\"\n"), "");
     EXPECT_EQ(PlayerPrefs::GetInt("TOGLEID", 0), 2);
     EXPECT_EQ(tint("Turkish"), chosen);
     // Shown again (the settings page opened another time): the stored choice.

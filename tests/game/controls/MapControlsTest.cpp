@@ -74,8 +74,8 @@ TEST_F(MapControlsTest, TheOnScreenControlsDriveTheFacade) {
 
 TEST_F(MapControlsTest, TheLayoutSavedInTheGarageMovesTheMapsControls) {
     Open(SCENES::MAIN);
-    Seconds(0.2);
-    ASSERT_TRUE(UICamera::Tap(At("UI Root/ControlSetup")));
+    Seconds(2.1);
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/BottomBar/ControlSetup")));
     Seconds(0.3);
     ASSERT_TRUE(ControlSetupInterface::Instance);
     GameObject* screen = ControlSetupInterface::Instance->tempGUI;

@@ -91,7 +91,7 @@ TEST_F(SceneChangeTest, TheOverlayCoversTheUiFillsAndThenOffersContinue) {
     GUILoadingProgressBar* bar = SceneLoader::Instance->PBar;
     ASSERT_NE(bar, nullptr);
     // Everything under the UI root but its camera and the overlay is hidden.
-    EXPECT_FALSE(Active("UI Root/Maps"));
+    EXPECT_FALSE(Active("UI Root/TitleBar"));
     EXPECT_TRUE(Active("UI Root/Camera"));
     EXPECT_TRUE(Active("UI Root/LoadingOverlay"));
     EXPECT_FALSE(Active("UI Root/LoadingOverlay/Continue"));

@@ -21,14 +21,15 @@ using testsupport::HttpRequestSeen;
 
 // From the garage to a map through the loader scene and back: Main, Map_02 and Main again are opened.
 constexpr const char* kScenario = R"(3 expect scene Main
-3 tap "UI Root/Maps/Map_02"
-4 expect scene LoaderPage
-5 tap "UI Root/Loading/Continue"
-5.5 expect scene Map_02
-7.2 tap "UI Root/Hud/MainMenu"
-8.2 tap "UI Root/Loading/Continue"
-8.5 expect scene Main
-8.5 expect pref string LCDv2 TR
+3 tap-text Play
+3.5 tap-text "Stone Ridge"
+4.5 expect scene LoaderPage
+6 tap "UI Root/Loading/Continue"
+6.5 expect scene Map_02
+8.2 tap "UI Root/Hud/MainMenu"
+9.2 tap "UI Root/Loading/Continue"
+9.5 expect scene Main
+9.5 expect pref string LCDv2 TR
 )";
 
 std::string ReadAll(const std::filesystem::path& p) {

@@ -193,7 +193,7 @@ TEST_F(GarageSceneTest, TheTuningPageStepsASliderIntoTheCarAndStoresItOnClose) {
     GameObject* page = At("TuningPage");
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->activeSelf());
-    Tap("Garage/Tuning");
+    Tap("BottomBar/Tuning");
     ASSERT_TRUE(page->activeSelf());
     auto* size = At("TuningPage/WheelSize")->GetComponent<TuningSlider>();
     EXPECT_FLOAT_EQ(size->sVal(), 0);
@@ -205,15 +205,14 @@ TEST_F(GarageSceneTest, TheTuningPageStepsASliderIntoTheCarAndStoresItOnClose) {
     auto* builder = SceneCarLoader::Instance->LOADED_CAR->GetComponent<CarBuilder>();
     EXPECT_FLOAT_EQ(builder->wheelResizer.scaleRange, 0.1f);
     EXPECT_FALSE(PlayerPrefs::HasKey(Data::TUNING_KEY + Key()));
-    // Opening the wheels page closes this one, which stores the tuning.
-    Tap("Garage/Wheels");
+    // Closing the page stores the tuning.
+    Tap("TuningPage/Close");
     EXPECT_FALSE(page->activeSelf());
-    EXPECT_TRUE(At("WheelsPage")->activeSelf());
     EXPECT_FLOAT_EQ(DB::Read_TuningData(Key()).WheelSize, 0.1f);
 }
 
 TEST_F(GarageSceneTest, TheWheelsPageListsTheChoicesAndStoresThePickOnClose) {
-    Tap("Garage/Wheels");
+    Tap("BottomBar/Wheels");
     GameObject* rims = At("WheelsPage/Rims/Scroll/Grid");
     ASSERT_TRUE(rims);
     ASSERT_EQ(rims->transform()->childCount(), 3u);

@@ -1,0 +1,121 @@
+// The garage menu as a player meets it: one page at a time, the back key, the camera points, the map
+// selection with its sub-list, and the map list's own checks.
+#include <gtest/gtest.h>
+
+#include "content/maps/MapList.h"
+#include "engine/core/DataFile.h"
+#include "engine/core/Transform.h"
+#include "engine/headless/Scenario.h"
+#include "engine/input/Input.h"
+#include "game/flow/FlowFixture.h"
+#include "game/garage/MainGUI.h"
+
+namespace {
+
+using namespace engine;
+
+class GarageMenuTest : public flowtest::FlowTest {
+  protected:
+    GarageMenuTest() {
+        Open(SCENES::MAIN);
+        Seconds(2.1);
+    }
+    std::string See(const std::string& lines) {
+        Scenario s = Scenario::Parse(lines, "menu.scenario");
+        return s.RunDue(e) ? "" : s.failure();
+    }
+    void BackKey() {
+        InputSystem::Current().KeyDown(KeyCode::Escape);
+        Frames(1);
+        InputSystem::Current().KeyUp(KeyCode::Escape);
+        Frames(1);
+    }
+    Vector3 Rig() { return At("GarageCam")->transform()->localPosition(); }
+};
+
+TEST_F(GarageMenuTest, APageOpensAloneAndTheBackKeyClosesItWithTheOverlay) {
+    EXPECT_EQ(See("0 expect shown Play\n0 tap-text Cars\n"), "");
+    EXPECT_EQ(MainGUI::Instance->PageIndex, Vardo::MainGuiPageIndex::CARSELECT);
+    EXPECT_TRUE(Active("UI Root/CarSelectPage"));
+    for (const char* group : {"BottomBar", "RightBar", "PowerGraph", "CenterCarSelectV3"})
+        EXPECT_FALSE(Active(std::string("UI Root/") + group)) << group;
+    // The coins stay: the car selection spends them.
+    EXPECT_TRUE(Active("UI Root/Coins"));
+    EXPECT_EQ(Rig(), At("CamPoints/CarSelect")->transform()->localPosition());
+
+    BackKey();
+    EXPECT_EQ(MainGUI::Instance->PageIndex, Vardo::MainGuiPageIndex::MAINGUI);
+    EXPECT_FALSE(Active("UI Root/CarSelectPage"));
+    EXPECT_TRUE(Active("UI Root/Loading/Body"));
+    EXPECT_EQ(Rig(), Vector3::zero());
+    EXPECT_FALSE(Active("UI Root/BottomBar"));
+    Seconds(0.5);
+    EXPECT_TRUE(Active("UI Root/BottomBar"));
+    EXPECT_TRUE(Active("UI Root/CenterCarSelectV3"));
+}
+
+TEST_F(GarageMenuTest, TheBackKeyOnTheHomePageAsksBeforeLeaving) {
+    BackKey();
+    EXPECT_TRUE(Active("UI Root/ExitPopup"));
+    // The question covers the home page.
+    EXPECT_NE(See("0 tap-text Play\n").find("is covered by UI Root/ExitPopup/Shade"), std::string::npos);
+    EXPECT_EQ(See("0 tap-text No\n"), "");
+    EXPECT_FALSE(Active("UI Root/ExitPopup"));
+    EXPECT_FALSE(e.quitRequested());
+    BackKey();
+    EXPECT_EQ(See("0 tap-text Yes\n"), "");
+    Frames(1);
+    EXPECT_TRUE(e.quitRequested());
+}
+
+TEST_F(GarageMenuTest, TheSmallMapsListStepsBackBeforeThePageCloses) {
+    EXPECT_EQ(See("0 tap-text Play\n0 expect shown \"Stone Ridge\"\n0 tap-text \"Small maps\"\n"), "");
+    Seconds(0.3);
+    EXPECT_EQ(See("0 expect shown \"Mud Valley\"\n0 expect not-shown \"Stone Ridge\"\n"), "");
+    BackKey();
+    // Back to the top list; the page stays open, without the closing overlay.
+    EXPECT_EQ(MainGUI::Instance->PageIndex, Vardo::MainGuiPageIndex::MAPSELECT);
+    EXPECT_FALSE(Active("UI Root/Loading/Body"));
+    EXPECT_EQ(See("0 expect shown \"Stone Ridge\"\n0 expect not-shown \"Mud Valley\"\n"), "");
+    BackKey();
+    EXPECT_EQ(MainGUI::Instance->PageIndex, Vardo::MainGuiPageIndex::MAINGUI);
+    EXPECT_FALSE(Active("UI Root/MapSelectPage"));
+}
+
+TEST_F(GarageMenuTest, AMapCardOpensItsSceneThroughTheLoaderAQuarterSecondLater) {
+    EXPECT_EQ(See("0 tap-text Play\n0 tap-text \"Small maps\"\n"), "");
+    Seconds(0.3);
+    EXPECT_EQ(See("0 tap-text \"Mud Valley\"\n"), "");
+    Seconds(0.2);
+    EXPECT_EQ(ActiveScene(), SCENES::MAIN);
+    ASSERT_TRUE(e.RunUntil([&] { return ActiveScene() == SCENES::LOADER; }, 1));
+    EXPECT_EQ(SCENES::OPEN_NAME, "Mud_Valley");
+}
+
+TEST(MapListTest, EveryMapIsListedOnceAndABrokenListSaysWhere) {
+    const content::MapList& list = content::GameMapList();
+    EXPECT_EQ(list.top.front().map, "Map_02");
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"({"top": [{"map": "Map_03", "title": "T", "color": [1, 1, 1]}]})", "no map of that name"},
+        {R"({"top": [{"map": "Map_02", "title": "T", "color": [1, 1, 1]}]})", "the map Mud_Valley is not listed"},
+        {R"({"top": [{"category": "Mini", "title": "T", "color": [1, 1, 1]}]})", "no such category"},
+        {R"({"top": [{"map": "Map_02", "category": "Mini", "title": "T", "color": [1, 1, 1]}]})", "either"},
+        {R"({"top": [{"map": "Map_02", "title": "T", "color": [1, 1, 1]}, {"map": "Map_02", "title": "T", "color": [1, 1, 1]}]})",
+         "listed twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            content::ParseMapList(c.text, "map_list.json");
+            ADD_FAILURE() << "read without a fault";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
