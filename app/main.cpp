@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
         if (auto it = tools.find(args[0]); it != tools.end())
             return it->second(std::vector<std::string>(args.begin() + 1, args.end()));
     }
+    // Without its cars the game would start with nothing to drive. What is wrong with them is on the
+    // console already (reading them logged it).
+    if (!content::StartupErrors().empty()) {
+        std::fprintf(stderr, "rutmark: the game cannot start without its cars\n");
+        return 2;
+    }
     if (std::find(args.begin(), args.end(), "--screenshot") != args.end()) return app::RunScreenshot(args);
     if (std::find(args.begin(), args.end(), "--headless") != args.end()) return app::RunHeadless(args);
     return app::RunWindow(args);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/cars/CarData.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/PlayerStatus.h"
 #include "content/ui/SharedWidgets.h"
@@ -34,6 +35,10 @@ void RegisterContent() {
 
 std::string FirstScene() {
     return "Startup";
+}
+
+std::vector<std::string> StartupErrors() {
+    return CarsErrors();
 }
 
 }  // namespace content

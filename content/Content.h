@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioMixer.h"
 
@@ -8,6 +9,9 @@ namespace content {
 void RegisterContent();
 // The scene the game starts in.
 std::string FirstScene();
+// Why the game cannot start: the faults of the data files it cannot do without (the cars), each
+// naming the file, the figure and what was expected. Empty when it can.
+std::vector<std::string> StartupErrors();
 // The content folder (data files); RUTMARK_CONTENT overrides the build's default.
 std::string ContentDir();
 

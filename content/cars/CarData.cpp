@@ -101,14 +101,28 @@ std::string CarsFile() {
     return ContentDir() + "/cars/cars.json";
 }
 
-const CarCatalogue& Cars() {
-    static const CarCatalogue cat = [] {
-        std::vector<std::string> errors;
-        CarCatalogue c = ReadCarCatalogue(CarsFile(), errors);
-        for (auto& e : errors) engine::Debug::LogError(e);
-        return c;
+namespace {
+struct ReadCatalogue {
+    CarCatalogue cars;
+    std::vector<std::string> errors;
+};
+const ReadCatalogue& TheCatalogue() {
+    static const ReadCatalogue read = [] {
+        ReadCatalogue r;
+        r.cars = ReadCarCatalogue(CarsFile(), r.errors);
+        for (auto& e : r.errors) engine::Debug::LogError(e);
+        return r;
     }();
-    return cat;
+    return read;
+}
+}  // namespace
+
+const CarCatalogue& Cars() {
+    return TheCatalogue().cars;
+}
+
+const std::vector<std::string>& CarsErrors() {
+    return TheCatalogue().errors;
 }
 
 }  // namespace content

@@ -48,8 +48,9 @@ CarCatalogue ReadCarCatalogue(const std::string& path, std::vector<std::string>&
 CarCatalogue ParseCarCatalogue(const std::string& json, const std::string& source,
                                std::vector<std::string>& errors);
 
-// The catalogue of the content folder, read once.
+// The catalogue of the content folder, read once, and what was wrong with it.
 const CarCatalogue& Cars();
+const std::vector<std::string>& CarsErrors();
 std::string CarsFile();
 
 }  // namespace content

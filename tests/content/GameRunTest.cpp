@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/RunGame.h"
@@ -89,6 +90,51 @@ TEST_F(GameRunTest, APreparedPlayerSeesTheirCoinsAndLevelInTheGarageAndOnTheMap)
     Outcome r = Run("--scenario " + std::string(RUTMARK_SOURCE_DIR) + "/tests/content/scenarios/garage_coins.txt");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("no screenshot map02_coins.png"), std::string::npos) << r.out;  // headless: nothing drawn
+}
+
+TEST_F(GameRunTest, BrokenOrMissingCarsRefuseToStartNamingTheFileAndTheFault) {
+    // A copy of the content with its cars file spoiled, one way at a time.
+    const std::filesystem::path content = dir / "content";
+    std::filesystem::copy(std::string(RUTMARK_SOURCE_DIR) + "/content", content,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path cars = content / "cars" / "cars.json";
+    std::string good;
+    {
+        std::ifstream in(cars);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto replace = [&good](const std::string& from, const std::string& to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string text;  // none: the file is missing
+        std::string says;
+    } cases[] = {
+        {"Missing", "", "cars.json: cannot be read"},
+        {"CutShort", good.substr(0, good.size() / 2), "cars.json"},
+        {"NegativeMass", replace("\"mass\": 1150", "\"mass\": -1150"), "cars.Lada_Niva_1990.mass"},
+        {"UnknownDefault", replace("\"defaultCar\": \"Lada_Niva_1990\"", "\"defaultCar\": \"Trabant\""),
+         "defaultCar"},
+    };
+    const std::string env = "RUTMARK_GEO_HOST= RUTMARK_CONTENT=" + content.string();
+    for (const Case& c : cases) {
+        std::filesystem::remove(cars);
+        if (!c.text.empty()) std::ofstream(cars) << c.text;
+        for (const std::string& mode : {"--headless --seconds 3", "--seed 1", "--screenshot x.png"}) {
+            Outcome r = testsupport::RunRutmark(mode + " --data-dir " + dir.string(), env);
+            EXPECT_EQ(r.status, 2) << c.name << " " << mode << "\n" << r.out;
+            EXPECT_NE(r.out.find(cars.string()), std::string::npos) << c.name << "\n" << r.out;
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << "\n" << r.out;
+            EXPECT_NE(r.out.find("the game cannot start without its cars"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("Ready car"), std::string::npos) << r.out;
+        }
+    }
+    // The good file starts the game again.
+    std::ofstream(cars) << good;
+    EXPECT_EQ(testsupport::RunRutmark("--headless --seconds 1 --data-dir " + dir.string(), env).status, 0);
 }
 
 }  // namespace
