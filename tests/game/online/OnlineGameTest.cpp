@@ -1,5 +1,6 @@
-// The headless game against the real rutmark-service: what a player's runs leave in the service's
-// store, read back through its summary and dashboard figures; and the same runs with the service gone.
+// The headless game against the real rutmark-service: what a player's runs (a car bought, a map opened)
+// leave in the service's store, read back through its summary and dashboard figures; and the same run
+// with the service gone.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,17 +20,24 @@ namespace {
 using testsupport::HttpReply;
 using testsupport::HttpRequestSeen;
 
-// From the garage to a map through the loader scene and back: Main, Map_02 and Main again are opened.
-constexpr const char* kScenario = R"(3 expect scene Main
-3 tap-text Play
-3.5 tap-text "Stone Ridge"
-4.5 expect scene LoaderPage
-6 tap "UI Root/Loading/Continue"
-6.5 expect scene Map_02
-8.2 tap "UI Root/Hud/MainMenu"
-9.2 tap "UI Root/Loading/Continue"
-9.5 expect scene Main
-9.5 expect pref string LCDv2 TR
+// A player who has the coins buys the Jeep on the garage's home page.
+constexpr const char* kBuy = R"(3 expect scene Main
+3 tap-text "<"
+3.5 tap-text "Buy"
+4 tap-text "Confirm"
+)";
+// From the garage through the map page and the loader scene to a map and back: Main, Map_02 and Main
+// again are opened, and the map page reports the map.
+constexpr const char* kPlay = R"(5 expect scene Main
++0 tap-text "Play"
++0.5 tap-text "Stone Ridge"
++1 expect scene LoaderPage
++0.5 tap "UI Root/Loading/Continue"
++0.5 expect scene Map_02
++1.7 tap "UI Root/Hud/MainMenu"
++1 tap "UI Root/Loading/Continue"
++0.3 expect scene Main
++0 expect pref string LCDv2 TR
 )";
 
 std::string ReadAll(const std::filesystem::path& p) {
@@ -61,7 +69,8 @@ class OnlineGame : public testing::TestWithParam<std::string> {
     static std::string Script() { return std::string(RUTMARK_SOURCE_DIR) + "/tests/service/postgres.sh"; }
 
     void SetUp() override {
-        std::ofstream(scratch.File("scenario.txt")) << kScenario;
+        std::ofstream(scratch.File("buy.txt")) << kBuy << kPlay;
+        std::ofstream(scratch.File("play.txt")) << kPlay;
         std::filesystem::create_directories(scratch.Path() / "game");
         if (GetParam() != "postgres") return;
         StartServer();
@@ -80,9 +89,10 @@ class OnlineGame : public testing::TestWithParam<std::string> {
         args.insert(args.end(), storeArgs.begin(), storeArgs.end());
         return args;
     }
-    testsupport::GameRun Play(const std::string& serviceHost) {
+    // One run of the headless game: the scenario file "buy.txt" or "play.txt".
+    testsupport::GameRun Play(const std::string& serviceHost, const std::string& scenario = "play.txt") {
         return testsupport::RunRutmark(
-            "--headless --data-dir " + scratch.File("game") + " --scenario " + scratch.File("scenario.txt"),
+            "--headless --data-dir " + scratch.File("game") + " --scenario " + scratch.File(scenario),
             "RUTMARK_GEO_HOST=" + geo.Host() + " RUTMARK_SERVICE_HOST=" + serviceHost);
     }
 
@@ -96,11 +106,13 @@ class OnlineGame : public testing::TestWithParam<std::string> {
     }};
 };
 
-TEST_P(OnlineGame, TheServiceKeepsEachRunsInitSessionAndALiveMessagePerSceneOpened) {
+TEST_P(OnlineGame, TheServiceKeepsEachRunsMessagesTheMapOpenedAndTheCarBought) {
     testsupport::ServiceProcess service(RUTMARK_SERVICE_BINARY, ServiceArgs());
-    for (int run = 1; run <= 2; ++run) {
-        auto r = Play(service.Host());
-        ASSERT_EQ(r.status, 0) << r.out;
+    auto coins = testsupport::RunRutmark("save set MCASE MoneyCase '{\"Coin\":100000}' --data-dir " + scratch.File("game"));
+    ASSERT_EQ(coins.status, 0) << coins.out;
+    for (const char* scenario : {"buy.txt", "play.txt"}) {
+        auto r = Play(service.Host(), scenario);
+        ASSERT_EQ(r.status, 0) << scenario << ": " << r.out;
         EXPECT_EQ(r.out.find("no game web service host"), std::string::npos);
     }
     nlohmann::json summary = nlohmann::json::parse(service.Get("/api/summary"));
@@ -108,11 +120,15 @@ TEST_P(OnlineGame, TheServiceKeepsEachRunsInitSessionAndALiveMessagePerSceneOpen
     EXPECT_EQ(summary["gamesession"], 2);
     EXPECT_EQ(summary["live"], 6);
     EXPECT_EQ(summary["step"], 0);
+    EXPECT_EQ(summary["sreport"], 3);
+    EXPECT_EQ(summary["reports"], nlohmann::json({{"BUYCAR", 1}, {"LOMAP", 2}}));
 
     nlohmann::json figures = nlohmann::json::parse(service.Get("/api/dashboard"));
     EXPECT_EQ(figures["installs"], 1);  // both runs are one install
     EXPECT_EQ(figures["scenes"], nlohmann::json::parse(R"([{"name": "Main", "count": 4},
                                                            {"name": "Map_02", "count": 2}])"));
+    EXPECT_EQ(figures["maps"], nlohmann::json::parse(R"([{"name": "Map_02", "count": 2}])"));
+    EXPECT_EQ(figures["cars"], nlohmann::json::parse(R"([{"name": "Jeep_Grand_Cherokee_1998", "count": 1}])"));
     ASSERT_EQ(figures["sessionsPerDay"].size(), 1u);
     EXPECT_EQ(figures["sessionsPerDay"][0]["count"], 2);
     EXPECT_EQ(service.Stop(), 0);
@@ -139,6 +155,7 @@ TEST_P(OnlineGame, WithTheServiceStoppedTheGameRunsTheSame) {
     EXPECT_EQ(summary["init"], 1);
     EXPECT_EQ(summary["gamesession"], 1);
     EXPECT_EQ(summary["live"], 3);
+    EXPECT_EQ(summary["reports"], nlohmann::json({{"LOMAP", 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OnlineGame, testing::Values("sqlite", "postgres"),
