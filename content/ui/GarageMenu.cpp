@@ -81,7 +81,8 @@ CarSelectV3* CentreSelector(const UILayout& layout, GameObject* group, GameObjec
     s->BuyButtonPanel = UIFind(group, "BuyPanel", kFile);
     s->PConfirmPanel = UIFind(group, "ConfirmPanel", kFile);
     s->prcLB = UIFind<UILabel>(group, "BuyPanel/Price", kFile);
-    s->shopBlink = UIFind<UISprite>(group, "BuyPanel/PriceBack", kFile);
+    // The price itself flashes when the coins fall short.
+    s->shopBlink = s->prcLB;
     s->shopBlinkOff = Color32(s->shopBlink->color);
     s->nameLB = UIFind<UILabel>(group, "CarName", kFile);
     auto* buy = UIFind(group, "BuyPanel/BuyNow", kFile)->AddComponent<BuyBtnPanel>();

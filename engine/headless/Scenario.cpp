@@ -195,6 +195,8 @@ std::string Check(const std::vector<std::string>& a) {
             return n == 3 ? "" : "expected: expect " + w + " <object path>";
         if (w == "text") return n == 4 ? "" : "expected: expect text <object path> <text>";
         if (w == "shown" || w == "not-shown") return n == 3 ? "" : "expected: expect " + w + " <text>";
+        if (w == "color")
+            return n == 6 && num(3) && num(4) && num(5) ? "" : "expected: expect color <text> <r> <g> <b> (0..255)";
         if (w == "record") return n == 5 ? "" : "expected: expect record <key> <field> <value>";
         if (w == "moved") return n == 4 && num(3) ? "" : "expected: expect moved <object path> <metres>";
         if (w == "pref") {
@@ -357,6 +359,26 @@ bool Scenario::Run(Engine& e, const Step& s) {
                 for (const UILabel* l : labels) seen += (seen.empty() ? "" : ", ") + Quoted(l->text());
                 return fail("no shown label contains it; shown: " + (seen.empty() ? "nothing" : seen));
             }
+        } else if (w == "color") {
+            // Some shown label with the text is in that colour, each channel within 2 of 255.
+            if (!e.FindSystem<UISystem>()) return fail("no widget toolkit is running to read text with");
+            const Color32 want(std::uint8_t(f(a[3])), std::uint8_t(f(a[4])), std::uint8_t(f(a[5])), 255);
+            auto near = [&](const Color& shown) {
+                const Color32 have(shown);
+                return std::abs(int(have.r) - want.r) <= 2 && std::abs(int(have.g) - want.g) <= 2 &&
+                       std::abs(int(have.b) - want.b) <= 2;
+            };
+            std::string seen;
+            bool any = false;
+            for (const UILabel* l : ShownLabels(e)) {
+                if (l->text().find(a[2]) == std::string::npos) continue;
+                if (near(l->color)) any = true;
+                const Color32 have(l->color);
+                seen += (seen.empty() ? "" : ", ") + PathOf(l->gameObject()) + " is " + std::to_string(have.r) + " " +
+                        std::to_string(have.g) + " " + std::to_string(have.b);
+            }
+            if (seen.empty()) return fail("no shown label contains it");
+            if (!any) return fail(seen);
         } else if (w == "record") {
             const std::string& key = a[2];
             if (!readRecord_) return fail("nothing reads records in this run");

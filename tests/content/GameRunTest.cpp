@@ -137,4 +137,17 @@ TEST_F(GameRunTest, BrokenOrMissingCarsRefuseToStartNamingTheFileAndTheFault) {
     EXPECT_EQ(testsupport::RunRutmark("--headless --seconds 1 --data-dir " + dir.string(), env).status, 0);
 }
 
+TEST_F(GameRunTest, ANewPlayerFallsShortOfTheCarNotOwnedAndBuysItOnceTheCoinsCoverIt) {
+    const std::string scenarios = std::string(RUTMARK_SOURCE_DIR) + "/tests/content/scenarios/";
+    Outcome shortOf = Run("--scene Main --scenario " + scenarios + "buy_car_short.txt");
+    ASSERT_EQ(shortOf.status, 0) << shortOf.out;
+    // The same player later, with the coins and the level the car needs.
+    for (const char* record : {"MCASE MoneyCase '{\"Coin\":65000}'", "CURLEVEL MyLevel '{\"CurrentLevel\":2}'"}) {
+        auto saved = testsupport::RunRutmark(std::string("save set ") + record + " --data-dir " + dir.string());
+        ASSERT_EQ(saved.status, 0) << saved.out;
+    }
+    Outcome bought = Run("--scene Main --scenario " + scenarios + "buy_car.txt");
+    EXPECT_EQ(bought.status, 0) << bought.out;
+}
+
 }  // namespace
