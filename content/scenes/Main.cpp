@@ -4,8 +4,10 @@
 #include "content/ui/GaragePages.h"
 #include "content/ui/GarageMenu.h"
 #include "content/ui/PlayerStatus.h"
+#include "content/ui/SettingsPage.h"
 #include "engine/core/Scene.h"
 #include "game/flow/SCENES.h"
+#include "game/garage/MainSetting.h"
 
 namespace content {
 
@@ -26,12 +28,13 @@ void RegisterMain() {
         parts::Atmosphere(false);
         parts::Slab("GarageFloor", {0, -0.1f, 0}, {24, 0.2f, 24}, Color(0.32f, 0.33f, 0.35f, 1));
         parts::Slab("BackWall", {0, 4, 10}, {24, 8, 0.3f}, Color(0.55f, 0.56f, 0.58f, 1));
-        parts::SceneServices();
+        parts::SceneServices()->GetComponent<SoundSetting>()->isGarage = true;
         parts::CarSpawner(Vardo::GAME_TYPE::GARAGE, {0, 0, 0}, 200);
 
         GameObject* root = parts::SceneUI();
         GarageStatus(root);
-        const GaragePageRoots pages = GaragePages(root);
+        GaragePageRoots pages = GaragePages(root);
+        pages.settings = SettingsPage(root);
         GarageMenu(root, pages, {rig, normal, carSelect});
         ScenePopups(root);
     });

@@ -18,6 +18,7 @@
 #include "game/flow/CarHelper.h"
 #include "game/flow/FixedFPS.h"
 #include "game/flow/FpsCounter.h"
+#include "game/garage/MainSetting.h"
 #include "game/flow/GUiLoading.h"
 #include "game/flow/MemoryLeak.h"
 #include "game/flow/SceneCarLoader.h"
@@ -44,6 +45,8 @@ GameObject* Sun(const Vector3& euler, float intensity) {
     light->type = LightType::Directional;
     light->intensity = intensity;
     light->shadows = LightShadows::Soft;
+    // The player's shadow setting, a second in.
+    g->AddComponent<QualitySettingOperator>();
     return g;
 }
 
@@ -75,6 +78,9 @@ GameObject* SceneServices(int fps) {
     g->AddComponent<SceneLoader>()->LoaderPrefs = Resources::Load("UI/LoadingOverlay");
     g->AddComponent<MemoryLeak>();
     g->AddComponent<FixedFPS>()->FPS = fps;
+    // The player's volumes on the game's mixer, and the drawing resolution of the graphics quality.
+    g->AddComponent<SoundSetting>()->Master = GameMixer();
+    g->AddComponent<ResulationSetting>();
     InterfaceSounds();
     return g;
 }

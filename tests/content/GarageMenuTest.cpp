@@ -8,7 +8,10 @@
 #include "engine/headless/Scenario.h"
 #include "engine/input/Input.h"
 #include "game/flow/FlowFixture.h"
+#include "engine/render/Light.h"
+#include "game/data/RecordCodec.h"
 #include "game/garage/MainGUI.h"
+#include "game/garage/MainSetting.h"
 
 namespace {
 
@@ -90,6 +93,46 @@ TEST_F(GarageMenuTest, AMapCardOpensItsSceneThroughTheLoaderAQuarterSecondLater)
     EXPECT_EQ(ActiveScene(), SCENES::MAIN);
     ASSERT_TRUE(e.RunUntil([&] { return ActiveScene() == SCENES::LOADER; }, 1));
     EXPECT_EQ(SCENES::OPEN_NAME, "Mud_Valley");
+}
+
+TEST_F(GarageMenuTest, SavedSettingsReachTheMixerAndTheSun) {
+    Scenario s = Scenario::Load(std::string(RUTMARK_SOURCE_DIR) + "/tests/content/scenarios/settings.txt");
+    s.SetRecordReader([](const std::string& stored) {
+        auto record = RecordCodec::Decode(RecordCodec::FromBase64(stored));
+        if (!record) throw RecordCodec::RecordError("the stream holds no save record");
+        return nlohmann::json::parse(RecordCodec::ToJson(*record));
+    });
+    bool ok = true;
+    e.RunUntil([&] { return !(ok = s.RunDue(e)) || s.Finished(); }, 10);
+    ASSERT_TRUE(ok) << s.failure();
+    ASSERT_TRUE(s.Finished());
+    float db = 0;
+    ASSERT_TRUE(content::GameMixer()->GetFloat("Sfx", db));
+    EXPECT_NEAR(db, 0.8f * 40 - 40, 1e-4);
+    EXPECT_EQ(At("Sun")->GetComponent<Light>()->shadows, LightShadows::None);
+    // The shadow levels the sun knows, and the one it leaves alone.
+    auto* sun = At("Sun")->GetComponent<QualitySettingOperator>();
+    sun->Apply(0.3f);
+    EXPECT_EQ(QualitySettings::shadowDistance(), 20);
+    EXPECT_EQ(At("Sun")->GetComponent<Light>()->shadows, LightShadows::Hard);
+    sun->Apply(0.5f);
+    EXPECT_EQ(QualitySettings::shadowDistance(), 20);
+    sun->Apply(1.0f);
+    EXPECT_EQ(QualitySettings::shadowDistance(), 30);
+}
+
+TEST(SettingRulesTest, VolumesAndResolutionFollowTheirRules) {
+    EXPECT_EQ(SoundSetting::VolumeDb(0), -80);
+    EXPECT_EQ(SoundSetting::VolumeDb(0.5f), -20);
+    EXPECT_EQ(SoundSetting::VolumeDb(1), 0);
+    int w = 0, h = 0;
+    ResulationSetting::Resolution(2340, 1080, 0.8f, w, h);
+    EXPECT_EQ(w, 1168);
+    EXPECT_EQ(h, 539);
+    // Below 720 wide the screen keeps its own width whatever the quality.
+    ResulationSetting::Resolution(640, 360, 0.2f, w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
 }
 
 TEST(MapListTest, EveryMapIsListedOnceAndABrokenListSaysWhere) {
