@@ -22,6 +22,7 @@
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Light.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/render/gl/Gl.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Text.h"
@@ -118,6 +119,12 @@ int RunWindow(const std::vector<std::string>& args) {
         eo.screenHeight = window.height();
         engine::Engine e(eo);
         engine::GlRenderer renderer;
+        // Screenshots the game asks for are written from the frame just drawn.
+        engine::ScreenCapture::SetFrameWriter(
+            [&](const std::string& file, std::string& error) { return WriteFramePng(renderer, file, error); });
+        struct NoScreenAfter {
+            ~NoScreenAfter() { engine::ScreenCapture::SetFrameWriter({}); }
+        } noScreenAfter;
         engine::SoundOutput sound;
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
         if (sound.available()) engine::Debug::Log(sound.status());
@@ -162,6 +169,7 @@ int RunWindow(const std::vector<std::string>& args) {
             renderer.Present(dw, dh);
             window.SwapBuffers();
             if (engine::Input::GetKeyDown(engine::KeyCode::F12)) SaveScreenshot(renderer, dataDir);
+            engine::ScreenCapture::FrameDrawn();
             // Without vertical sync, keep to the target frame rate the game asked for.
             if (int fps = engine::Application::targetFrameRate(); fps > 0 && vsync == 0) {
                 auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
