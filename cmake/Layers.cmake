@@ -37,7 +37,7 @@ rutmark_layer(engine/terrain    engine/core engine/physics)
 rutmark_layer(engine/vehicle    engine/core engine/physics engine/render engine/audio)
 rutmark_layer(engine/tyres      engine/core engine/physics engine/vehicle)
 rutmark_layer(engine/ui         engine/core engine/input engine/prefs engine/render)
-rutmark_layer(engine/headless   engine/core engine/input engine/prefs engine/ui)
+rutmark_layer(engine/headless   engine/core engine/input engine/prefs engine/render engine/ui)
 rutmark_layer(engine/window     engine/core engine/input)
 # Backends sit on what they draw or play.
 rutmark_layer(engine/render/gl  engine/core engine/render engine/terrain engine/ui)
@@ -67,7 +67,11 @@ rutmark_layer(game/flow      engine game/data game/garage game/hauling game/onli
     game/controls  # the spawner marks a garage car on its input (CustomInput.isGarage); the player car reads it
     game/vehicle   # freezing the player car pauses its fuel burn (FuelSystem.pause)
 )
-rutmark_layer(game/cameras   engine game/data game/flow)
+rutmark_layer(game/cameras   engine game/data game/flow game/vehicle
+  LOOP
+    game/controls  # the orbit camera leaves touches alone while the slide throttle is held (InputAPI.SlideGaz);
+                   # the showroom's cars are garage cars (CustomInput.isGarage)
+)
 rutmark_layer(game/vehicle   engine game/data game/flow game/garage
   LOOP
     game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage)

@@ -1,5 +1,7 @@
 #include "content/cars/CarData.h"
 
+#include <cmath>
+
 #include "content/Content.h"
 #include "engine/core/DataFile.h"
 #include "engine/core/Log.h"
@@ -64,6 +66,21 @@ CarFigures ReadCar(const std::string& name, const DataValue& j) {
     c.cabinLength = cab.Number("length", 0.1f, 1);
     c.cabinOffset = cab.Number("offset", -0.5f, 0.5f);
     c.cabinHeight = cab.Number("height", 0.1f, 0.8f);
+    const DataValue points = j.Object("cameraPoints");
+    auto point = [&](const char* key) {
+        const DataValue v = points.Get(key);
+        auto xyz = v.AsNumbers(3, -20, 20);
+        engine::Vector3 p{xyz[0], xyz[1], xyz[2]};
+        if (std::fabs(p.x) > c.width / 2 || p.y < c.groundClearance || p.y > c.height)
+            v.Expected("a point inside the car's width and height");
+        return p;
+    };
+    c.eye = point("eye");
+    c.lookAt = point("lookAt");
+    // The eyes are in the cab: above the lower body, within the cab's length.
+    const float belt = c.groundClearance + (c.height - c.groundClearance) * (1 - c.cabinHeight);
+    const float cabCentre = c.length * c.cabinOffset, cabHalf = c.length * c.cabinLength / 2;
+    if (c.eye.y <= belt || std::fabs(c.eye.z - cabCentre) > cabHalf) points.Get("eye").Expected("a point inside the cab");
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Vector3.h"
 
 namespace content {
 
@@ -34,6 +35,8 @@ struct CarFigures {
     float fuelTank = 0;
     engine::Color bodyColor = engine::Color::white();
     float cabinLength = 0, cabinOffset = 0, cabinHeight = 0;
+    // The driver's eyes and the point they look at, from the car's origin.
+    engine::Vector3 eye, lookAt;
 };
 
 struct CarCatalogue {

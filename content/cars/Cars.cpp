@@ -1,12 +1,14 @@
 // The car templates "CARS/<name>": one per car of cars.json, built from its figures. Each car carries
 // its descriptors (key, price, bonus), the flow components (events, player car), the controls' input
-// part, the fuel tank, a rigid body with a collider for the body and cabin, the trailer hitch, and
-// procedural meshes for body, cabin, tyres and rims.
+// part, the fuel tank, a rigid body with a collider for the body and cabin, the trailer hitch, the cab
+// with its inside and the first-person anchor points, and procedural meshes for body, cabin, tyres and
+// rims.
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "content/Content.h"
+#include "content/cars/CarCab.h"
 #include "content/cars/CarData.h"
 #include "content/cars/CarMeshes.h"
 #include "content/cars/GroundParts.h"
@@ -71,7 +73,9 @@ const CarLook& Look(const CarFigures& f) {
     look.tyre = Cylinder(f.wheelRadius, f.wheelWidth, 24);
     look.rim = Cylinder(f.wheelRadius * 0.62f, f.wheelWidth * 1.04f, 16);
     look.paint = Paint(f.name + "_Body", f.bodyColor, 0.3f, 0.6f);
-    look.glass = Paint(f.name + "_Glass", Color(0.15f, 0.2f, 0.25f, 1), 0.1f, 0.9f);
+    // Tinted from outside, seen through from the cab (its faces look outwards).
+    look.glass = Paint(f.name + "_Glass", Color(0.15f, 0.2f, 0.25f, 0.55f), 0.1f, 0.9f);
+    look.glass->SetKind(MaterialKind::Transparent);
     look.rubber = Paint(f.name + "_Tyre", Color(0.06f, 0.06f, 0.06f, 1), 0, 0.15f);
     look.steel = Paint(f.name + "_Rim", Color(0.7f, 0.7f, 0.72f, 1), 0.8f, 0.7f);
     return looks.emplace(f.name, std::move(look)).first->second;
@@ -168,6 +172,7 @@ GameObject* BuildCar(const CarFigures& f) {
     auto* cabinBox = cabin->AddComponent<BoxCollider>();
     cabinBox->SetCenter({0, cabinH / 2, 0});
     cabinBox->SetSize({f.width * 0.9f, cabinH, f.length * f.cabinLength * 0.9f});
+    FitCab(root, cabin, f, look.paint);
     // Weight low and a little forward, as engine and axles put it.
     body->SetCenterOfMass({0, f.groundClearance + lower * 0.35f, f.wheelbase * 0.04f});
 

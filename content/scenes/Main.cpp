@@ -1,5 +1,6 @@
-// The garage: the floor, light and camera around the displayed car, and its menu pages.
+// The garage: the floor, light and the orbit camera around the displayed car, and its menu pages.
 #include "content/Content.h"
+#include "content/cameras/CameraRigs.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/GaragePages.h"
 #include "content/ui/GarageMenu.h"
@@ -16,7 +17,7 @@ void RegisterMain() {
         using namespace engine;
         // The camera hangs in a rig that the menu moves between its two points.
         GameObject* rig = GameObject::Create("GarageCam");
-        parts::MainCamera({4.5f, 2.2f, -5.5f}, {0, 0.8f, 0})->transform()->SetParent(rig->transform(), true);
+        GarageCamera()->transform()->SetParent(rig->transform(), true);
         GameObject* points = GameObject::Create("CamPoints");
         GameObject* normal = GameObject::Create("Norm");
         normal->transform()->SetParent(points->transform(), false);

@@ -2,12 +2,12 @@
 // camera and sun, the car spawner of the map's kind at its spawn point, a map sign, and the in-map
 // buttons (back to the garage, restart).
 #include "content/Content.h"
+#include "content/cameras/CameraRigs.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapSurfaces.h"
 #include "content/maps/MapTerrain.h"
 #include "content/maps/MapTracks.h"
 #include "content/maps/SurfaceAreas.h"
-#include "content/scenes/ChaseView.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/Layouts.h"
@@ -59,9 +59,7 @@ void BuildMap(const MapFigures& f) {
     float y = ground.Height(f.spawnX, f.spawnZ);
     Vector3 spawn{f.spawnX, y + 0.3f, f.spawnZ};
     Quaternion heading = Quaternion::Euler({0, f.spawnHeading, 0});
-    // Behind the car once it is ready.
-    parts::MainCamera(spawn + heading * Vector3{0, 4, -10}, spawn + Vector3{0, 1, 0})
-        ->AddComponent<ChaseView>();
+    DrivingCameras(spawn, f.spawnHeading);
     parts::Sun({45, 30, 0});
     parts::Atmosphere(true);
     BuiltGround built = BuildGround(f);

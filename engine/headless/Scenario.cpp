@@ -11,6 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/UICamera.h"
 #include "engine/ui/Widgets.h"
 
@@ -84,6 +87,12 @@ std::vector<ShownButton> ShownButtons() {
         out.push_back(std::move(b));
     }
     return out;
+}
+
+std::string Format(const Vector3& p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    return buf;
 }
 
 std::string Quoted(const std::string& s) {
@@ -199,6 +208,12 @@ std::string Check(const std::vector<std::string>& a) {
             return n == 6 && num(3) && num(4) && num(5) ? "" : "expected: expect color <text> <r> <g> <b> (0..255)";
         if (w == "record") return n == 5 ? "" : "expected: expect record <key> <field> <value>";
         if (w == "moved") return n == 4 && num(3) ? "" : "expected: expect moved <object path> <metres>";
+        if (w == "camera") {
+            if (n == 4 && a[3] == "inside") return "";
+            if (n == 6 && a[3] == "distance" && num(4) && num(5)) return "";
+            if (n == 10 && a[3] == "box" && num(4) && num(5) && num(6) && num(7) && num(8) && num(9)) return "";
+            return "expected: expect camera <object path> inside | distance <min> <max> | box <x0> <y0> <z0> <x1> <y1> <z1>";
+        }
         if (w == "pref") {
             if (n != 5 || (a[2] != "int" && a[2] != "float" && a[2] != "string"))
                 return "expected: expect pref int|float|string <key> <value>";
@@ -400,6 +415,26 @@ bool Scenario::Run(Engine& e, const Step& s) {
             if (it == marks_.end()) return fail("the object was not marked");
             float d = Vector3::Distance(it->second, g->transform()->position());
             if (d < f(a[3])) return fail("it moved " + std::to_string(d) + " m");
+        } else if (w == "camera") {
+            GameObject* g = e.FindByPath(a[2]);
+            if (!g) return fail("no object at that path");
+            Camera* cam = Camera::main();
+            if (!cam) return fail("no main camera is on");
+            // Where the camera is in the object's own frame: x right, y up, z forward.
+            const Vector3 p = g->transform()->InverseTransformPoint(cam->transform()->position());
+            const std::string at = "the camera is at " + Format(p) + " in its frame";
+            if (a[3] == "distance") {
+                const float d = Vector3::Distance(cam->transform()->position(), g->transform()->position());
+                if (d < f(a[4]) || d > f(a[5])) return fail("the camera is " + std::to_string(d) + " m from it");
+            } else if (a[3] == "box") {
+                const Vector3 lo{f(a[4]), f(a[5]), f(a[6])}, hi{f(a[7]), f(a[8]), f(a[9])};
+                for (int i = 0; i < 3; ++i)
+                    if (p[i] < std::min(lo[i], hi[i]) || p[i] > std::max(lo[i], hi[i])) return fail(at);
+            } else {
+                auto* mesh = g->GetComponent<MeshFilter>();
+                if (!mesh || !mesh->sharedMesh()) return fail("the object has no mesh to be inside");
+                if (!mesh->sharedMesh()->bounds().Contains(p)) return fail(at);
+            }
         } else if (w == "pref") {
             const std::string& key = a[3];
             if (!PlayerPrefs::HasKey(key)) return fail("the key is not stored");

@@ -17,6 +17,10 @@
 //   expect shown|not-shown <text>       some shown label contains it (or none does)
 //   expect record <key> <field> <value> a field of the record stored under key (numbers as numbers)
 //   screenshot <file>                   the frame as a PNG, where something draws (else a note)
+// And where the main camera is, against an object (in its frame: x right, y up, z forward):
+//   expect camera <object path> inside                  within the bounds of the object's mesh
+//   expect camera <object path> distance <min> <max>    metres from the object's origin
+//   expect camera <object path> box <x0> <y0> <z0> <x1> <y1> <z1>
 // A line that cannot be read is an error naming the file and line; a failed check names its line.
 #include <functional>
 #include <map>

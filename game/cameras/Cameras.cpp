@@ -62,9 +62,3 @@ void Cameras::Show() {
             break;
     }
 }
-
-void CameraRigiBody::CameraSetActive(bool on) {
-    active = on;
-    if (cameraobje) cameraobje->SetEnabled(on);
-    if (OnCamera) OnCamera.Raise(on);
-}

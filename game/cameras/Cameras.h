@@ -3,11 +3,11 @@
 // remembered under "CameraIndex". The views themselves are the rigs it switches on and off.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/cameras/CameraRigiBody.h"
 
 namespace engine {
 class GameObject;
 }
-class CameraRigiBody;
 
 class Cameras : public engine::Component {
   public:
@@ -32,16 +32,4 @@ class Cameras : public engine::Component {
 
   private:
     void Show();
-};
-
-// The first-person camera. Switching the view on or off is announced on OnCamera.
-class CameraRigiBody : public engine::Component {
-  public:
-    static inline engine::Event<void(bool active)> OnCamera;
-
-    // Enabled exactly while the first-person view is on.
-    engine::Ref<engine::Component> cameraobje;
-    bool active = false;
-
-    void CameraSetActive(bool on);
 };

@@ -1,6 +1,7 @@
 #include "game/controls/Buttons.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "game/cameras/Cameras.h"
 #include "game/data/Sfx.h"
 #include "game/events/GameEventManager.h"
@@ -22,6 +23,12 @@ void Buttons::OnEnable() {
     Listen(GameEventManager::onContinue, [this] { Show(true); });
     Listen(GameEventManager::onPause, [this] { Show(false); });
     Listen(GameEventManager::onSetting, [this] { Show(false); });
+}
+
+void Buttons::Update() {
+    // On a keyboard C does what the camera button does, while the bar is shown.
+    if (engine::Input::GetKeyDown(engine::KeyCode::C) && buttonsObject && buttonsObject->activeInHierarchy())
+        CamButton();
 }
 
 void Buttons::Show(bool shown) {

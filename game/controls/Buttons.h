@@ -1,6 +1,6 @@
 #pragma once
-// The in-drive button bar: pause, settings, camera and respawn. The bar hides while the game is over,
-// paused, in the settings or at a finish, and comes back on continue.
+// The in-drive button bar: pause, settings, camera (also the key C) and respawn. The bar hides while
+// the game is over, paused, in the settings or at a finish, and comes back on continue.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -13,6 +13,7 @@ class Buttons : public engine::Component {
     engine::Ref<engine::GameObject> buttonsObject;
 
     void OnEnable() override;
+    void Update() override;
 
     void PauseButton();
     void SettingButton();

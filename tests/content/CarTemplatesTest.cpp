@@ -64,8 +64,9 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         // Body, cabin, hitch, and the splash triggers at the front and back.
         EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 5u);
         EXPECT_NE(car->GetComponent<CarEvents>(), nullptr);
-        // Body, cabin, and tyre, rim, brake disc and blur mesh on each of the four wheels.
-        EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 18u);
+        // Body, cabin with its frame, inside and steering wheel, and tyre, rim, brake disc and blur mesh on
+        // each of the four wheels.
+        EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 21u);
         for (auto* filter : car->GetComponentsInChildren<engine::MeshFilter>())
             EXPECT_GT(filter->sharedMesh()->vertexCount(), 0);
         engine::Transform* fl = car->transform()->Find("Wheels/FrontLeft");
