@@ -86,6 +86,45 @@ void BM_StepTerrainAnd20BodiesResting(benchmark::State& state) {
 }
 BENCHMARK(BM_StepTerrainAnd20BodiesResting)->Unit(benchmark::kMicrosecond);
 
+// A car's two-box body resting on ground at the digging grid's spacing (0.125 m, rough like driven
+// mud), kept awake: one step, with the sampled box-terrain contact (1) and Bullet's triangle by
+// triangle (0).
+void BM_StepCarBodyOnDiggingGrid(benchmark::State& state) {
+    Engine engine;
+    Debug::SetEcho(false);
+    PhysicsWorld& world = PhysicsWorld::Current();
+    world.SetSampledTerrainContacts(state.range(0) != 0);
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(257);
+    data->SetSize({32, 10, 32});
+    Array2D<float> h(257, 257);
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            h(y, x) = 0.5f + 0.01f * std::sin(float(x) * 0.7f) * std::cos(float(y) * 0.5f);
+    data->SetHeights(0, 0, h);
+    GameObject* ground = GameObject::Create("Terrain");
+    ground->AddComponent<Terrain>()->SetTerrainData(data);
+    ground->AddComponent<TerrainCollider>();
+    GameObject* car = GameObject::Create("Car");
+    car->transform()->SetPosition({16, 5.3f, 16});
+    auto* shell = car->AddComponent<BoxCollider>();
+    shell->SetCenter({0, 0.25f, 0});
+    shell->SetSize({1.8f, 0.5f, 4.2f});
+    GameObject* cabin = GameObject::Create("Cabin");
+    cabin->transform()->SetParent(car->transform(), false);
+    auto* cabinBox = cabin->AddComponent<BoxCollider>();
+    cabinBox->SetCenter({0, 0.85f, -0.3f});
+    cabinBox->SetSize({1.6f, 0.7f, 2.0f});
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->SetMass(1500);
+    for (int i = 0; i < 200; ++i) world.FixedStep(0.02f);
+    for (auto _ : state) {
+        rb->WakeUp();
+        world.FixedStep(0.02f);
+    }
+}
+BENCHMARK(BM_StepCarBodyOnDiggingGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // Bodies falling onto the ground and settling: the first 100 steps after a drop, over and over.
 void BM_StepTerrainAnd20BodiesFalling(benchmark::State& state) {
     Map map;

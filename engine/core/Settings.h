@@ -25,6 +25,8 @@
 //   games.account        the games-services account on this device; empty: none        ("Player")
 //   games.signedIn       that account is already signed in at start                     (false)
 //   games.signInDelay    seconds a sign-in takes                                        (1)
+//   physics.sampledTerrainContacts  boxes meet terrains through sampled points, not Bullet's
+//                        triangle-by-triangle contact (PhysicsWorld.h)                  (true)
 
 #include <optional>
 #include <string>

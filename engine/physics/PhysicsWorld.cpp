@@ -10,6 +10,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/physics/Heightfield.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
@@ -55,6 +57,7 @@ Vector3 InertiaPerKg(const btCollisionShape* s) {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     if (g_world) throw std::logic_error("only one physics world may run at a time");
     g_world = this;
+    sampledTerrainContacts_ = Settings::GetBool("physics.sampledTerrainContacts", true);
     MakeBulletWorld();
     gContactAddedCallback = &PhysicsWorld::ContactAdded;
     gCompoundChildShapePairCallback = &PhysicsWorld::ChildShapesAllowed;
@@ -87,6 +90,7 @@ void PhysicsWorld::MakeBulletWorld() {
     m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(),
                                                         m.solver.get(), m.config.get());
+    UseSampledHeightfieldContacts(*m.dispatcher, *m.config, sampledTerrainContacts_);
     m.world->setGravity(ToBt(gravity_));
     // Static objects move only when we say so; we update their boxes then.
     m.world->setForceUpdateAllAabbs(false);
@@ -139,6 +143,13 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     impl_->world->setGravity(ToBt(g));
     for (Rigidbody* b : impl_->bodies)
         if (b->state_->body) ApplyBodyFlags(b);
+}
+
+void PhysicsWorld::SetSampledTerrainContacts(bool on) {
+    if (on == sampledTerrainContacts_) return;
+    sampledTerrainContacts_ = on;
+    // Pairs keep the contact they were made with: start the simulation over.
+    rebuild_ = dirty_ = true;
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {

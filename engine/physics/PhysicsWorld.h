@@ -49,6 +49,10 @@ public:
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     bool LayersCollide(int layer1, int layer2) const;
+    // Box colliders meet terrains through points of the box against the height function (the default)
+    // or, when off, triangle by triangle as Bullet does for any convex shape (for comparison).
+    bool sampledTerrainContacts() const { return sampledTerrainContacts_; }
+    void SetSampledTerrainContacts(bool on);
 
     // Hooks for engine packages, raised every step (see the top of this file).
     Event<void(float)> beforeStep;
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Vector3 gravity_{0, -9.81f, 0};
     bool queriesHitTriggers_ = true;
+    bool sampledTerrainContacts_ = true;
     std::uint32_t ignoreLayers_[32] = {};
     std::int64_t steps_ = 0;
     float lastDt_ = 0.02f;

@@ -98,15 +98,25 @@ UpdatableTexture::UpdatableTexture(int width, int height, TextureFormat format)
 void UpdatableTexture::Initialize() {
     buffers_[0].assign(std::size_t(width_) * std::size_t(height_), initializationColor);
     buffers_[1] = buffers_[0];
+    differX0_ = 1;
+    differX1_ = 0;
     current_ = 0;
     created_ = true;
     ++version_;
     if (updateMode == UpdateMode::Realtime && Engine::TryCurrent()) RenderSystem::Current().Register(shared_from_this());
 }
 
+// The other buffer must start as a copy of the current one; it already is, but for where the last
+// zone wrote, so only those rows are copied, not the whole texture every zone.
 void UpdatableTexture::RunZone(const UpdateZone& z) {
     int other = 1 - current_;
-    buffers_[other] = buffers_[current_];
+    const std::vector<Color>& from = buffers_[current_];
+    std::vector<Color>& to = buffers_[other];
+    for (int y = differY0_; differX0_ <= differX1_ && y <= differY1_; ++y) {
+        std::size_t row = std::size_t(y) * std::size_t(width_);
+        std::copy(from.begin() + long(row) + differX0_, from.begin() + long(row) + differX1_ + 1,
+                  to.begin() + long(row) + differX0_);
+    }
     UpdatePassContext ctx;
     ctx.width = width_;
     ctx.height = height_;
@@ -114,6 +124,10 @@ void UpdatableTexture::RunZone(const UpdateZone& z) {
     ctx.target = &buffers_[other];
     ctx.zone = &z;
     if (shader) shader->RunPass(z.passIndex, ctx);
+    differX0_ = ctx.writtenX0;
+    differY0_ = ctx.writtenY0;
+    differX1_ = ctx.writtenX1;
+    differY1_ = ctx.writtenY1;
     if (z.needSwap) {
         current_ = other;
     } else {

@@ -5,6 +5,7 @@
 // current buffer and writes its rectangle into the other one (the rest is carried over), and a zone with
 // `needSwap` then makes that buffer current. With no zones the whole texture runs pass 0. Realtime
 // textures update once per frame (after LateUpdate), on-demand ones when Update() is called.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,16 +57,30 @@ struct UpdateZone {
     void ToLocal(float u, float v, float& lx, float& ly) const;
 };
 
-// What a pass sees: the buffer to read, the buffer to write (already a copy of it), the zone.
+// What a pass sees: the buffer to read, the buffer to write (already a copy of it), the zone. Passes
+// write through Write, which keeps the rectangle they wrote.
 struct UpdatePassContext {
     int width = 0, height = 0;
     const std::vector<Color>* source = nullptr;
     std::vector<Color>* target = nullptr;
     const UpdateZone* zone = nullptr;
+    // The texels written so far: x0..x1, y0..y1 inclusive; empty while x0 > x1.
+    int writtenX0 = 1, writtenY0 = 1, writtenX1 = 0, writtenY1 = 0;
 
     // Clamped reads of the source.
     const Color& Read(int x, int y) const;
-    Color& Write(int x, int y) { return (*target)[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    Color& Write(int x, int y) {
+        if (writtenX0 > writtenX1) {
+            writtenX0 = writtenX1 = x;
+            writtenY0 = writtenY1 = y;
+        } else {
+            writtenX0 = std::min(writtenX0, x);
+            writtenX1 = std::max(writtenX1, x);
+            writtenY0 = std::min(writtenY0, y);
+            writtenY1 = std::max(writtenY1, y);
+        }
+        return (*target)[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
     // Calls fn(x, y, lx, ly) for every texel whose centre lies in the zone, with its zone-local position.
     void ForEachTexel(const std::function<void(int, int, float, float)>& fn) const;
 };
@@ -104,6 +119,9 @@ private:
     void RunZone(const UpdateZone& z);
     std::vector<Color> buffers_[2];
     int current_ = 0;
+    // Where the two buffers may differ (the last zone's writes); everywhere else the other buffer is
+    // already the copy a zone starts from. Empty while x0 > x1.
+    int differX0_ = 1, differY0_ = 1, differX1_ = 0, differY1_ = 0;
     std::vector<UpdateZone> zones_;
     std::int64_t updates_ = 0;
 };

@@ -1,11 +1,10 @@
 #include "engine/terrain/TerrainCollider.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/Heightfield.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/terrain/Terrain.h"
 
@@ -47,8 +46,7 @@ std::unique_ptr<btCollisionShape> TerrainCollider::CreateShape(const Vector3&, V
     builtResolution_ = res;
     // Heights 0..1, scaled to metres by the shape's scaling. Bullet centres the shape on its box: the
     // middle of the grid and of the height range.
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(res, res, built_->heightsData(), btScalar(0),
-                                                             btScalar(1), 1, false);
+    auto shape = std::make_unique<physics_internal::HeightfieldShape>(res, res, built_->heightsData());
     Vector3 spacing = built_->heightmapScale();
     shape->setLocalScaling(ToBt(spacing));
     offset = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};

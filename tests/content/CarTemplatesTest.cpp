@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainCollider.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelController.h"
 #include "game/controls/CustomInput.h"
@@ -102,6 +105,43 @@ TEST_F(CarTemplatesTest, EveryCarRestsOnItsWheelsAndDrivesOff) {
         EXPECT_GT(vc->forwardSpeed(), 4) << name;
         EXPECT_NEAR(car->transform()->position().x, 0, 0.5) << name;
         engine::Destroy(car);
+        Frames(1);
+    }
+}
+
+// Wheels in ruts deeper than they reach: the body comes down on the ridge between them and rests there,
+// its underside on the ground of the digging grid (0.125 m), neither held above it nor sunk into it.
+TEST_F(CarTemplatesTest, EveryCarHighCentredInDeepRutsRestsItsBodyOnTheRidge) {
+    constexpr int kRes = 257;
+    constexpr float kSize = 32, kHeight = 10, kGround = 5, kRutDepth = 1;
+    for (const std::string& name : kCars) {
+        const content::CarFigures& f = content::Cars().cars.at(name);
+        auto data = std::make_shared<engine::TerrainData>();
+        data->SetHeightmapResolution(kRes);
+        data->SetSize({kSize, kHeight, kSize});
+        engine::Array2D<float> h(kRes, kRes);
+        for (int r = 0; r < kRes; ++r)
+            for (int c = 0; c < kRes; ++c) {
+                float x = float(c) * kSize / (kRes - 1) - kSize / 2;
+                bool inRut = std::fabs(std::fabs(x) - f.track / 2) < f.wheelWidth / 2 + 0.15f;
+                h(r, c) = (kGround - (inRut ? kRutDepth : 0)) / kHeight;
+            }
+        data->SetHeights(0, 0, h);
+        GameObject* ground = GameObject::Create("Terrain");
+        ground->tag = "Terrain";
+        ground->transform()->SetPosition({-kSize / 2, 0, -kSize / 2});
+        ground->AddComponent<engine::Terrain>()->SetTerrainData(data);
+        ground->AddComponent<engine::TerrainCollider>();
+
+        GameObject* car = engine::Instantiate(*engine::Resources::Load("CARS/" + name), {0, kGround + 0.3f, 0},
+                                              engine::Quaternion::identity());
+        car->GetComponent<CustomInput>()->SetEnabled(false);
+        Seconds(4);
+        float underside = car->transform()->TransformPoint({0, f.groundClearance, 0}).y;
+        EXPECT_NEAR(underside, kGround, 0.01f) << name;
+        EXPECT_GT(car->transform()->up().y, 0.999f) << name;
+        engine::Destroy(car);
+        engine::Destroy(ground);
         Frames(1);
     }
 }

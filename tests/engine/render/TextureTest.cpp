@@ -150,6 +150,46 @@ TEST(UpdatableTexture, MudPrintsStayWhereTheTyreWent) {
     EXPECT_GT(t->GetPixel(32, 51).r, 0.5f);
 }
 
+// Zones copy only the rows the last zone wrote into the other buffer, not the whole texture: a run of
+// ripple and brush zones, swapped or not, leaves the same pixels as copying everything before each zone.
+TEST(UpdatableTexture, ZonesGiveWhatCopyingTheWholeTextureGives) {
+    auto shader = std::make_shared<RippleUpdateShader>();
+    auto t = std::make_shared<UpdatableTexture>(48, 40);
+    t->shader = shader;
+    t->updateMode = UpdateMode::OnDemand;
+    t->Initialize();
+    std::vector<Color> current(48 * 40, Color(0, 0, 0, 0));
+    uint32_t seed = 7;
+    auto next = [&] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+    for (int frame = 0; frame < 60; ++frame) {
+        std::vector<UpdateZone> zones;
+        for (int k = 0; k < 3; ++k) {
+            UpdateZone z = Zone(next(), next(), 0.05f + 0.3f * next(), 0.05f + 0.3f * next(), 360 * next(),
+                                1 + int(3 * next()));
+            z.needSwap = next() < 0.5f;
+            zones.push_back(z);
+        }
+        zones.push_back(Zone(0.5f, 0.5f, 1, 1, 0, 0));  // the wave step over everything
+        t->SetUpdateZones(zones);
+        t->Update();
+        for (const UpdateZone& z : zones) {
+            std::vector<Color> target = current;
+            UpdatePassContext ctx;
+            ctx.width = 48;
+            ctx.height = 40;
+            ctx.source = &current;
+            ctx.target = &target;
+            ctx.zone = &z;
+            shader->RunPass(z.passIndex, ctx);
+            current = target;  // swapped or not, the result is what is current
+        }
+        for (size_t i = 0; i < current.size(); ++i) {
+            ASSERT_EQ(t->pixels()[i].r, current[i].r) << "frame " << frame << " texel " << i;
+            ASSERT_EQ(t->pixels()[i].g, current[i].g) << "frame " << frame << " texel " << i;
+        }
+    }
+}
+
 class RealtimeTexture : public testsupport::EngineTest {};
 
 TEST_F(RealtimeTexture, UpdatesOncePerFrameAndGoesWithTheEngine) {

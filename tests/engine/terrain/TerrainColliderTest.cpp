@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/core/Mathf.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
@@ -116,6 +119,95 @@ TEST_F(TerrainTest, ANewResolutionOrSizeRebuildsTheCollider) {
     Steps(1);
     EXPECT_NEAR(Down(50, 50).point.y, 0, 1e-3f);
     EXPECT_FALSE(Physics::Raycast(Vector3(150, 50, 250), Vector3::down(), 100));
+}
+
+// Boxes meet terrains through points of the box against the height function instead of Bullet's
+// triangle-by-triangle contact. On a digging grid (0.125 m) a crate and a car's two-box body come to
+// rest where the ground puts them, within a centimetre: on flat ground, on a slope, down in a rut dug
+// wider than the body or across it, and on the ridge between two wheel ruts; on rough ground, where
+// the crate rests as Bullet's own contact rests it. (Bullet's contact lets the car's long body sink
+// about 10 cm into the fine grid, which is what held cars high-centred in their ruts.)
+TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
+    constexpr int kRes = 257;  // 32 m at 0.125 m
+    constexpr float kSize = 32, kHeight = 10, kBase = 5, kCrateHalf = 0.3f;
+    const float slope = std::tan(12 * Mathf::Deg2Rad);
+    auto rut = [](float x, float from, float to, float depth) { return x > from && x < to ? -depth : 0.0f; };
+    struct Ground {
+        const char* name;
+        std::function<float(float x, float z)> metres;  // height above the terrain's corner
+        // Where the body's origin rests (the crate's is its centre, the car's the middle of its
+        // underside), for a body resting at x; NaN: where Bullet's contact rests the crate.
+        std::function<float(bool car, float x)> rest;
+    };
+    const float kNaN = std::nanf("");
+    const Ground grounds[] = {
+        {"flat", [&](float, float) { return kBase; }, [&](bool car, float) { return car ? kBase : kBase + kCrateHalf; }},
+        {"a slope of 12 degrees", [&](float x, float) { return kBase + (x - 16) * slope; },
+         [&](bool car, float x) {
+             float under = kBase + (x - 16) * slope;
+             return car ? under : under + kCrateHalf / std::cos(12 * Mathf::Deg2Rad);
+         }},
+        {"a rut wider than the crate", [&](float x, float) { return kBase + rut(x, 15.2f, 16.8f, 0.45f); },
+         [&](bool car, float) { return car ? kBase : kBase - 0.45f + kCrateHalf; }},
+        {"two wheel ruts, the ridge between",
+         [&](float x, float) { return kBase + rut(x, 14.9f, 15.5f, 0.5f) + rut(x, 16.5f, 17.1f, 0.5f); },
+         [&](bool car, float) { return car ? kBase : kBase + kCrateHalf; }},
+        {"rough ground",
+         [&](float x, float z) {
+             return kBase + 0.12f * std::sin(x * 2.7f) * std::cos(z * 1.9f) + 0.07f * std::sin(x * 7.1f + z * 5.3f);
+         },
+         [&](bool, float) { return kNaN; }},
+    };
+    // The body's pose after six seconds, dropped from 0.8 m at 25 degrees to the grid's lines.
+    auto settle = [&](const Ground& ground, bool car, bool sampled) {
+        Engine e;
+        PhysicsWorld::Current().SetSampledTerrainContacts(sampled);
+        auto data = std::make_shared<TerrainData>();
+        data->SetHeightmapResolution(kRes);
+        data->SetSize({kSize, kHeight, kSize});
+        Array2D<float> h(kRes, kRes);
+        for (int r = 0; r < kRes; ++r)
+            for (int c = 0; c < kRes; ++c)
+                h(r, c) = ground.metres(float(c) * kSize / (kRes - 1), float(r) * kSize / (kRes - 1)) / kHeight;
+        data->SetHeights(0, 0, h);
+        GameObject* t = GameObject::Create("Terrain");
+        t->AddComponent<Terrain>()->SetTerrainData(data);
+        t->AddComponent<TerrainCollider>();
+
+        GameObject* g = GameObject::Create("Body");
+        g->transform()->SetPosition({16, kBase + 0.8f, 16});
+        g->transform()->SetEulerAngles({0, 25, 0});
+        auto* rb = g->AddComponent<Rigidbody>();
+        if (car) {
+            rb->SetMass(1500);
+            auto* shell = g->AddComponent<BoxCollider>();
+            shell->SetCenter({0, 0.25f, 0});
+            shell->SetSize({1.8f, 0.5f, 4.2f});
+            GameObject* cabin = GameObject::Create("Cabin");
+            cabin->transform()->SetParent(g->transform(), false);
+            auto* cabinBox = cabin->AddComponent<BoxCollider>();
+            cabinBox->SetCenter({0, 0.85f, -0.3f});
+            cabinBox->SetSize({1.6f, 0.7f, 2.0f});
+            rb->SetCenterOfMass({0, 0.2f, 0.1f});
+        } else {
+            rb->SetMass(50);
+            g->AddComponent<BoxCollider>()->SetSize({1, 2 * kCrateHalf, 1});
+        }
+        for (int i = 0; i < 300; ++i) e.Frame(0.02);
+        return g->transform()->position();
+    };
+    for (const Ground& ground : grounds)
+        for (bool car : {false, true}) {
+            std::string what = std::string(car ? "car body" : "crate") + " on " + ground.name;
+            Vector3 at = settle(ground, car, true);
+            float expected = ground.rest(car, at.x);
+            if (std::isnan(expected)) {
+                if (car) continue;
+                expected = settle(ground, car, false).y;
+            }
+            EXPECT_NEAR(at.y, expected, 0.01f) << what;
+            EXPECT_NEAR(at.x, 16, 0.15f) << what;  // resting, not sliding away
+        }
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "engine/physics/Heightfield.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine::physics_internal {
+
+HeightfieldShape::HeightfieldShape(int columns, int rows, const float* heights)
+    : btHeightfieldTerrainShape(columns, rows, heights, btScalar(0), btScalar(1), 1, false) {}
+
+bool HeightfieldShape::Surface(btScalar x, btScalar z, btScalar& height, btVector3& normal) const {
+    btScalar gx = GridX(x), gz = GridZ(z);
+    if (!(gx >= 0 && gz >= 0 && gx <= btScalar(m_width) && gz <= btScalar(m_length))) return false;
+    int c = std::min(int(gx), m_heightStickWidth - 2);
+    int r = std::min(int(gz), m_heightStickLength - 2);
+    btScalar u = gx - btScalar(c), v = gz - btScalar(r);
+    // Each cell is split along the diagonal from (c + 1, r) to (c, r + 1), as the triangle walk splits it.
+    btVector3 a, b, d;
+    if (u + v <= 1) {
+        a = Vertex(c, r);
+        b = Vertex(c, r + 1);
+        d = Vertex(c + 1, r);
+    } else {
+        a = Vertex(c + 1, r + 1);
+        b = Vertex(c + 1, r);
+        d = Vertex(c, r + 1);
+    }
+    normal = (b - a).cross(d - a);
+    if (normal.y() < 0) normal = -normal;
+    btScalar len = normal.length();
+    if (len <= btScalar(0) || normal.y() <= btScalar(1e-6) * len) return false;
+    normal /= len;
+    // The plane through a with that normal, at (x, z).
+    height = a.y() - (normal.x() * (x - a.x()) + normal.z() * (z - a.z())) / normal.y();
+    return true;
+}
+
+namespace {
+
+struct Candidate {
+    btVector3 onTerrain;  // in the heightfield's frame
+    btVector3 normal;     // from the terrain towards the box
+    btScalar depth;       // negative: interpenetrating
+};
+
+// The four contacts a box keeps: towards each corner of its downward face the candidate that lies
+// farthest that way, counting a centimetre deeper as much as the whole half width farther. On ground
+// that holds still the same four win step after step (the solver keeps its impulses on them), and a
+// point that digs in wins over a shallow one beside it.
+void PickFour(const std::vector<Candidate>& all, const btVector3 (&uv)[2], const btVector3& centre, int picked[4],
+              int& count) {
+    constexpr btScalar kDepthScale = btScalar(0.01);
+    count = 0;
+    for (btScalar su : {btScalar(-1), btScalar(1)})
+        for (btScalar sv : {btScalar(-1), btScalar(1)}) {
+            int found = -1;
+            btScalar top = btScalar(-1e30);
+            for (int n = 0; n < int(all.size()); ++n) {
+                const Candidate& c = all[size_t(n)];
+                btVector3 rel = c.onTerrain - centre;
+                btScalar score = su * uv[0].dot(rel) + sv * uv[1].dot(rel) - c.depth / kDepthScale;
+                if (score > top) {
+                    top = score;
+                    found = n;
+                }
+            }
+            if (found < 0) return;
+            bool again = false;
+            for (int k = 0; k < count; ++k) again = again || picked[k] == found;
+            if (!again) picked[count++] = found;
+        }
+}
+
+class BoxHeightfieldAlgorithm final : public btActivatingCollisionAlgorithm {
+  public:
+    BoxHeightfieldAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                            const btCollisionObjectWrapper* body1, bool swapped)
+        : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
+        manifold_ = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+    }
+    ~BoxHeightfieldAlgorithm() override {
+        if (manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo&, btManifoldResult* result) override {
+        const btCollisionObjectWrapper* boxWrap = swapped_ ? body1 : body0;
+        const btCollisionObjectWrapper* fieldWrap = swapped_ ? body0 : body1;
+        const auto* box = static_cast<const btBoxShape*>(boxWrap->getCollisionShape());
+        const auto* field = static_cast<const HeightfieldShape*>(fieldWrap->getCollisionShape());
+        result->setPersistentManifold(manifold_);
+
+        const btTransform& fieldWorld = fieldWrap->getWorldTransform();
+        const btTransform boxInField = fieldWorld.inverseTimes(boxWrap->getWorldTransform());
+        Collect(*box, *field, boxInField, manifold_->getContactBreakingThreshold());
+
+        int picked[4], count;
+        PickFour(candidates_, faceAxes_, boxInField.getOrigin(), picked, count);
+        for (int k = 0; k < count; ++k) {
+            const Candidate& c = candidates_[size_t(picked[k])];
+            btVector3 normal = fieldWorld.getBasis() * c.normal;
+            btVector3 onTerrain = fieldWorld * c.onTerrain;
+            // Contacts are given on the second object, with the normal pointing from it to the first.
+            if (swapped_)
+                result->addContactPoint(-normal, onTerrain + normal * c.depth, c.depth);
+            else
+                result->addContactPoint(normal, onTerrain, c.depth);
+        }
+        result->refreshContactPoints();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return btScalar(1);
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (manifold_) manifolds.push_back(manifold_);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithmCreateFunc* fallback = nullptr;  // for heightfields of another kind
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override {
+            const btCollisionShape* field = (m_swapped ? body0 : body1)->getCollisionShape();
+            if (!dynamic_cast<const HeightfieldShape*>(field))
+                return fallback->CreateCollisionAlgorithm(ci, body0, body1);
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxHeightfieldAlgorithm));
+            return new (mem) BoxHeightfieldAlgorithm(ci, body0, body1, m_swapped);
+        }
+    };
+
+  private:
+    // Every point where the box meets the surface, or is within the threshold of it.
+    void Collect(const btBoxShape& box, const HeightfieldShape& field, const btTransform& pose, btScalar threshold) {
+        candidates_.clear();
+        const btVector3 half = box.getHalfExtentsWithMargin();
+        const btMatrix3x3& basis = pose.getBasis();
+        const btVector3 centre = pose.getOrigin();
+        const btVector3 axes[3] = {basis.getColumn(0), basis.getColumn(1), basis.getColumn(2)};
+
+        // The face that looks most downwards.
+        int down = 1;
+        btScalar downSign = -1, lowest = btScalar(2);
+        for (int k = 0; k < 3; ++k)
+            for (btScalar s : {btScalar(-1), btScalar(1)})
+                if (s * axes[k].y() < lowest) {
+                    lowest = s * axes[k].y();
+                    down = k;
+                    downSign = s;
+                }
+
+        btVector3 lo(btScalar(1e30), btScalar(1e30), btScalar(1e30)), hi = -lo;
+        btVector3 corners[8];
+        for (int corner = 0; corner < 8; ++corner) {
+            corners[corner] = btVector3((corner & 1) ? half.x() : -half.x(), (corner & 2) ? half.y() : -half.y(),
+                                        (corner & 4) ? half.z() : -half.z());
+            btVector3 p = centre + basis * corners[corner];
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+        // The grid under the box, and its highest vertex: the surface there is no higher, so a box (or
+        // a point of it) above that is clear of the ground at once, as a car's cabin always is.
+        const int c0 = std::max(0, int(std::floor(field.GridX(lo.x())))),
+                  c1 = std::min(field.columns() - 1, int(std::ceil(field.GridX(hi.x()))));
+        const int r0 = std::max(0, int(std::floor(field.GridZ(lo.z())))),
+                  r1 = std::min(field.rows() - 1, int(std::ceil(field.GridZ(hi.z()))));
+        btScalar top = btScalar(-1e30);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) top = std::max(top, field.Vertex(c, r).y());
+        const btScalar floorY = lo.y() - threshold;
+        if (top < floorY) return;
+
+        // Points of the box against the surface below them: the corners, and along the edges of the
+        // downward face at the grid's spacing, so that a ridge under an edge is not missed.
+        auto boxPoint = [&](const btVector3& local) {
+            btVector3 p = centre + basis * local;
+            if (p.y() - threshold > top) return;
+            btScalar height;
+            btVector3 normal;
+            if (!field.Surface(p.x(), p.z(), height, normal)) return;
+            // Only where the box comes down on the ground: a point above a steep wall is not touching it
+            // because the wall's plane passes near.
+            btScalar gap = p.y() - height;
+            if (gap >= threshold) return;
+            btScalar distance = gap * normal.y();
+            candidates_.push_back({p - normal * distance, normal, distance});
+        };
+        for (const btVector3& corner : corners) boxPoint(corner);
+        const btScalar spacing = std::min(field.spacingX(), field.spacingZ());
+        const int i = (down + 1) % 3, j = (down + 2) % 3;
+        faceAxes_[0] = axes[i] / half[i];
+        faceAxes_[1] = axes[j] / half[j];
+        for (int edge = 0; edge < 4; ++edge) {
+            int along = edge < 2 ? i : j, across = edge < 2 ? j : i;
+            int steps = int(std::ceil(2 * half[along] / spacing));
+            for (int s = 1; s < steps; ++s) {
+                btVector3 local(0, 0, 0);
+                local[down] = downSign * half[down];
+                local[across] = (edge & 1) ? half[across] : -half[across];
+                local[along] = -half[along] + 2 * half[along] * btScalar(s) / btScalar(steps);
+                boxPoint(local);
+            }
+        }
+
+        // Grid vertices under the box against the box: each leaves through the nearest of the faces the
+        // ground can come through (not those looking up), or lies just below the downward face.
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                btVector3 q = field.Vertex(c, r);
+                if (q.y() < floorY) continue;
+                btVector3 rel = q - centre;
+                btVector3 local(axes[0].dot(rel), axes[1].dot(rel), axes[2].dot(rel));
+                btVector3 inside(half.x() - std::fabs(local.x()), half.y() - std::fabs(local.y()),
+                                 half.z() - std::fabs(local.z()));
+                if (inside[i] < 0 || inside[j] < 0) continue;
+                if (inside[down] < 0) {
+                    bool belowDownFace = local[down] * downSign > 0;
+                    if (belowDownFace && -inside[down] < threshold)
+                        candidates_.push_back({q, -downSign * axes[down], -inside[down]});
+                    continue;
+                }
+                int face = -1;
+                btScalar least = btScalar(1e30);
+                for (int k = 0; k < 3; ++k) {
+                    btScalar outward = local[k] < 0 ? btScalar(-1) : btScalar(1);
+                    if (outward * axes[k].y() >= btScalar(0.5)) continue;
+                    if (inside[k] < least) {
+                        least = inside[k];
+                        face = k;
+                    }
+                }
+                if (face < 0) face = down;
+                btScalar outward = face == down ? downSign : (local[face] < 0 ? btScalar(-1) : btScalar(1));
+                candidates_.push_back({q, -outward * axes[face], -inside[face]});
+            }
+    }
+
+    btPersistentManifold* manifold_ = nullptr;
+    bool swapped_;
+    std::vector<Candidate> candidates_;
+    btVector3 faceAxes_[2];  // across the downward face, scaled to its half widths
+};
+
+BoxHeightfieldAlgorithm::CreateFunc gBoxField, gFieldBox;
+
+}  // namespace
+
+void UseSampledHeightfieldContacts(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config, bool on) {
+    gBoxField.fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE);
+    gFieldBox.fallback = config.getCollisionAlgorithmCreateFunc(TERRAIN_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    gFieldBox.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE, on ? &gBoxField : gBoxField.fallback);
+    dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, on ? &gFieldBox : gFieldBox.fallback);
+}
+
+}  // namespace engine::physics_internal
