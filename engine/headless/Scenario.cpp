@@ -89,9 +89,11 @@ std::vector<ShownButton> ShownButtons() {
     return out;
 }
 
+// A point to the centimetre, without "-0.00".
 std::string Format(const Vector3& p) {
+    auto cm = [](float v) { return std::round(double(v) * 100) / 100 + 0.0; };
     char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", cm(p.x), cm(p.y), cm(p.z));
     return buf;
 }
 

@@ -35,6 +35,8 @@ class CameraClearance : public engine::Component {
     float recoverSpeed = 4;
     int mask = engine::Physics::kDefaultRaycastLayers;
 
+    // A rig switched on again starts from the full distance.
+    void OnEnable() override { reach_ = -1; }
     // The lens's place for a rig camera looking from `from`; `car`'s own colliders are not in the way.
     void Clear(const engine::Vector3& from, const engine::GameObject* car);
     // How far in front of the rig's camera the lens sits now (0: where the rig put it).

@@ -19,6 +19,7 @@
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelController.h"
+#include "game/cameras/CameraRigiBody.h"
 #include "game/controls/CustomInput.h"
 #include "game/data/CarBonus.h"
 #include "game/data/CarPriceData.h"
@@ -178,6 +179,11 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
              c["bodyColor"] = {1, 1};
          },
          "bodyColor: expected [r, g, b]"},
+        {"EyesInTheBody", [](auto& c) { c["cameraPoints"]["eye"] = {-0.37, 0.9, -0.11}; },
+         "cameraPoints.eye: expected a point inside the cab"},
+        {"LookOutside", [](auto& c) { c["cameraPoints"]["lookAt"] = {3, 1.2, 2}; },
+         "cameraPoints.lookAt: expected a point inside the car's width and height"},
+        {"NoEyes", [](auto& c) { c["cameraPoints"].erase("eye"); }, "cameraPoints.eye: missing"},
     };
     nlohmann::json test = {{"defaultCar", "Good"}, {"cars", {{"Good", lada}}}};
     for (const Fault& f : faults) {
@@ -206,6 +212,39 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
     errors.clear();
     EXPECT_TRUE(content::ReadCarCatalogue("/no/such/cars.json", errors).cars.empty());
     EXPECT_EQ(errors, std::vector<std::string>{"/no/such/cars.json: cannot be read"});
+}
+
+TEST_F(CarTemplatesTest, EveryCabHasAnInsideAndTheDriversEyesInIt) {
+    for (const std::string& name : kCars) {
+        SCOPED_TRACE(name);
+        const content::CarFigures& f = content::Cars().cars.at(name);
+        GameObject* car = engine::Instantiate(*engine::Resources::Load("CARS/" + name), {0, 0, 0},
+                                              engine::Quaternion::identity());
+        engine::Transform* cabin = car->transform()->Find("Cabin");
+        ASSERT_TRUE(cabin);
+        for (const char* part : {"Frame", "Interior", "SteeringWheel"}) {
+            engine::Transform* t = cabin->Find(part);
+            ASSERT_TRUE(t) << part;
+            EXPECT_GT(t->GetComponent<engine::MeshFilter>()->sharedMesh()->vertexCount(), 0) << part;
+        }
+        auto* pointer = car->GetComponent<CarCameraPointer>();
+        ASSERT_TRUE(pointer && pointer->cameraPoints);
+        const engine::Vector3 eye = pointer->cameraPoints->centerOfCamera->position();
+        const engine::Vector3 look = pointer->cameraPoints->lookAtForward->position();
+        EXPECT_LT((eye - f.eye).magnitude(), 1e-4f);
+        // The eyes are in the window box, above the sill; they look ahead.
+        const engine::Bounds box = cabin->GetComponent<engine::MeshFilter>()->sharedMesh()->bounds();
+        EXPECT_TRUE(box.Contains(cabin->InverseTransformPoint(eye)));
+        EXPECT_GT(look.z, eye.z + 1);
+        // The wheel is in front of the driver, on the driver's side, below the eyes.
+        const engine::Vector3 wheel = cabin->Find("SteeringWheel")->position();
+        EXPECT_NEAR(wheel.x, eye.x, 1e-4f);
+        EXPECT_GT(wheel.z, eye.z + 0.3f);
+        EXPECT_LT(wheel.y, eye.y - 0.15f);
+    }
+    // The Indian car is driven from the right, the others from the left.
+    EXPECT_GT(content::Cars().cars.at("Mahindra_Thar_2010").eye.x, 0);
+    EXPECT_LT(content::Cars().cars.at("Lada_Niva_1990").eye.x, 0);
 }
 
 }  // namespace

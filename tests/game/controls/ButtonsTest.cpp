@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/cameras/Cameras.h"
 #include "game/controls/Buttons.h"
@@ -162,6 +163,27 @@ TEST_F(ButtonsTest, TheCameraButtonCyclesTheViewsAndStoresEach) {
     Seconds(0.3);
     EXPECT_EQ(cams->cameraEnum, Cameras::cameras::FPSCAM);
     sub.Disconnect();
+}
+
+TEST_F(ButtonsTest, TheKeyCDoesWhatTheCameraButtonDoesWhileTheBarIsShown) {
+    auto* cams = GameObject::Create("Cameras")->AddComponent<Cameras>();
+    cams->cameraEnum = Cameras::cameras::RACINGCAM;
+    Frames(1);
+    auto press = [&] {
+        InputSystem::Current().KeyDown(KeyCode::C);
+        Frames(1);
+        InputSystem::Current().KeyUp(KeyCode::C);
+        Frames(1);
+    };
+    press();
+    EXPECT_EQ(cams->cameraEnum, Cameras::cameras::FREECAM);
+    EXPECT_TRUE(Clicked());
+    EXPECT_EQ(PlayerPrefs::GetInt("CameraIndex"), int(Cameras::cameras::FREECAM));
+    // Paused (the bar hidden), the key does nothing.
+    buttonsObject->SetActive(false);
+    press();
+    EXPECT_EQ(cams->cameraEnum, Cameras::cameras::FREECAM);
+    EXPECT_FALSE(Clicked());
 }
 
 }  // namespace
