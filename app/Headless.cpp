@@ -19,7 +19,11 @@
 #include "engine/headless/Scenario.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/controls/DrivingBot.h"
+#include "game/flow/SceneCarLoader.h"
 
 namespace app {
 
@@ -41,6 +45,23 @@ int Usage(const std::string& why) {
                  "[--data-dir DIR] [--seed N] [--fps N] [--bot]\n",
                  why.c_str());
     return 2;
+}
+
+// Where the scene's car ended, as the simulation has it; null without a car.
+nlohmann::ordered_json CarPosition() {
+    SceneCarLoader* loader = SceneCarLoader::Instance.get();
+    engine::GameObject* car = loader ? loader->LOADED_CAR.get() : nullptr;
+    if (!car) return nullptr;
+    engine::Vector3 p = car->transform()->position();
+    return {p.x, p.y, p.z};
+}
+
+// The physics state's fingerprint, in hexadecimal (a JSON number would lose bits of it).
+std::string PhysicsHash() {
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(world ? world->StateHash() : 0));
+    return hex;
 }
 
 }  // namespace
@@ -139,7 +160,9 @@ int RunHeadless(const std::vector<std::string>& args) {
                    {"wall_seconds", micro(wall)},
                    {"frames", e.clock.frameCount},
                    {"fixed_steps", e.clock.fixedStepCount},
-                   {"scene", e.activeScene() ? e.activeScene()->name() : ""}};
+                   {"scene", e.activeScene() ? e.activeScene()->name() : ""},
+                   {"car_position", CarPosition()},
+                   {"physics_hash", PhysicsHash()}};
         if (!e.quitRequested()) e.Quit();
         engine::Debug::RemoveSink(sink);
     }

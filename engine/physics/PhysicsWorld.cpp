@@ -138,6 +138,29 @@ btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() {
     return impl_->world.get();
 }
 
+std::uint64_t PhysicsWorld::StateHash() {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the bytes of each value
+    auto mix = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    auto vec = [&mix](const btVector3& v) {
+        const btScalar xyz[3] = {v.x(), v.y(), v.z()};
+        mix(xyz, sizeof xyz);
+    };
+    const btCollisionObjectArray& objects = bulletWorld()->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (!body || body->isStaticObject()) continue;
+        const btTransform& t = body->getWorldTransform();
+        vec(t.getOrigin());
+        for (int row = 0; row < 3; ++row) vec(t.getBasis()[row]);
+        vec(body->getLinearVelocity());
+        vec(body->getAngularVelocity());
+    }
+    return h;
+}
+
 void PhysicsWorld::SetGravity(const Vector3& g) {
     gravity_ = g;
     impl_->world->setGravity(ToBt(g));

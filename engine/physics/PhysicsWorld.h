@@ -79,6 +79,9 @@ public:
     // The simulation itself, for the engine's own packages; valid until the world is rebuilt.
     btDiscreteDynamicsWorld* bulletWorld();
     std::int64_t stepCount() const { return steps_; }
+    // A fingerprint of the simulation: every body's pose and velocities, bit for bit, in the world's
+    // order. Two runs that agree on it are in the same state; one bit apart gives another value.
+    std::uint64_t StateHash();
 
     void BeginFrame() override;
     void FixedStep(float dt) override;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "support/RunGame.h"
@@ -148,6 +150,37 @@ TEST_F(GameRunTest, ANewPlayerFallsShortOfTheCarNotOwnedAndBuysItOnceTheCoinsCov
     }
     Outcome bought = Run("--scene Main --scenario " + scenarios + "buy_car.txt");
     EXPECT_EQ(bought.status, 0) << bought.out;
+}
+
+TEST_F(GameRunTest, TenMinutesOfMap02WithTheBotComeOutTheSameTwice) {
+    // Two players' worth of the same seed, side by side: the same transcript, the car in the same place
+    // and the physics in the same state, bit for bit.
+    auto drive = [this](const char* data) {
+        std::filesystem::create_directories(dir / data);
+        return testsupport::RunRutmark("--headless --scene Map_02 --seconds 600 --seed 7 --bot --data-dir " +
+                                           (dir / data).string(),
+                                       "RUTMARK_GEO_HOST=");
+    };
+    auto first = std::async(std::launch::async, drive, "a");
+    Outcome b = drive("b");
+    Outcome a = first.get();
+    ASSERT_EQ(a.status, 0) << a.out;
+    ASSERT_EQ(b.status, 0) << b.out;
+    auto summary = [](const std::string& out) {
+        std::size_t end = out.find_last_not_of('\n');
+        return nlohmann::json::parse(out.substr(out.rfind('\n', end) + 1));
+    };
+    nlohmann::json sa = summary(a.out), sb = summary(b.out);
+    EXPECT_EQ(sa["game_seconds"], 600.0);
+    EXPECT_EQ(sa["car_position"], sb["car_position"]);
+    EXPECT_EQ(sa["physics_hash"], sb["physics_hash"]);
+    EXPECT_EQ(sa["physics_hash"].get<std::string>().size(), 16u);
+    auto withoutWall = [](const std::string& out) { return out.substr(0, out.rfind("\"wall_seconds\"")); };
+    EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
+    // And the car did drive: a car standing still would agree as well.
+    auto last = a.out.rfind("bot: drove ");
+    ASSERT_NE(last, std::string::npos) << a.out;
+    EXPECT_GT(std::stod(a.out.substr(last + 11)), 1000) << a.out.substr(last, 60);
 }
 
 }  // namespace
