@@ -94,8 +94,8 @@ CarCatalogue ParseCarCatalogue(const std::string& text, const std::string& sourc
         const DataValue root = file.root();
         const DataValue cars = root.Object("cars");
         // A car with a bad figure is reported and left out; the others are kept.
-        for (const auto& [name, figures] : cars.Members())
-            engine::CollectDataErrors(errors, [&] { cat.cars.emplace(name, ReadCar(name, figures)); });
+        for (const auto& car : cars.Members())
+            engine::CollectDataErrors(errors, [&] { cat.cars.emplace(car.first, ReadCar(car.first, car.second)); });
         // Without a good default the first car stands in.
         cat.defaultCar = cat.cars.empty() ? "" : cat.cars.begin()->first;
         const std::string name = root.Text("defaultCar");

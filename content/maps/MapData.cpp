@@ -150,9 +150,9 @@ std::map<std::string, MapFigures> ParseMaps(const std::string& text, const std::
     std::map<std::string, MapFigures> maps;
     engine::CollectDataErrors(errors, [&] {
         const engine::DataFile file = engine::DataFile::Parse(text, source);
-        for (const auto& [name, figures] : file.root().Members()) {
-            if (name.empty() || name[0] == '_') continue;
-            engine::CollectDataErrors(errors, [&] { maps.emplace(name, ReadMap(name, figures)); });
+        for (const auto& map : file.root().Members()) {
+            if (map.first.empty() || map.first[0] == '_') continue;
+            engine::CollectDataErrors(errors, [&] { maps.emplace(map.first, ReadMap(map.first, map.second)); });
         }
     });
     return maps;
