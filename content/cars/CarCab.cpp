@@ -15,7 +15,7 @@ namespace {
 using namespace engine;
 
 struct CabLook {
-    MeshPtr frame, interior, wheel;
+    MeshPtr interior, wheel;
     MaterialPtr trim, grip;
 };
 
@@ -44,20 +44,6 @@ CabBox BoxOf(const CarFigures& f) {
 Vector3 EyeInCab(const CarFigures& f) {
     const float lower = (f.height - f.groundClearance) * (1 - f.cabinHeight);
     return f.eye - Vector3(0, f.groundClearance + lower, f.length * f.cabinOffset);
-}
-
-MeshPtr Frame(const CabBox& c, float eyeZ) {
-    MeshParts parts;
-    const float x = c.w / 2, z = c.len / 2, tx = x - c.inset, tz = z - c.shorten, t = 0.07f;
-    // The roof over the window box, and a pillar up each corner.
-    parts.Box({0, c.h - 0.025f, 0}, {2 * tx + 0.04f, 0.06f, 2 * tz + 0.04f});
-    for (float sx : {-1.0f, 1.0f})
-        for (float sz : {-1.0f, 1.0f}) parts.Beam({sx * x, 0, sz * z}, {sx * tx, c.h, sz * tz}, t);
-    // A long cab has a pillar behind the front seats too.
-    const float b = eyeZ - 0.4f;
-    if (c.len > 2 && b > -z + 0.3f)
-        for (float sx : {-1.0f, 1.0f}) parts.Beam({sx * x, 0, b}, {sx * tx, c.h, b}, t);
-    return parts.Build();
 }
 
 MeshPtr Interior(const CabBox& c, const Vector3& eye) {
@@ -98,7 +84,6 @@ const CabLook& Look(const CarFigures& f) {
     const CabBox box = BoxOf(f);
     const Vector3 eye = EyeInCab(f);
     CabLook look;
-    look.frame = Frame(box, eye.z);
     look.interior = Interior(box, eye);
     look.wheel = Wheel();
     look.trim = Matte(f.name + "_Interior", Color(0.2f, 0.19f, 0.18f, 1));
@@ -120,10 +105,9 @@ void Show(GameObject* g, const MeshPtr& mesh, const MaterialPtr& mat) {
 
 }  // namespace
 
-void FitCab(GameObject* root, GameObject* cabin, const CarFigures& f, const MaterialPtr& paint) {
+void FitCab(GameObject* root, GameObject* cabin, const CarFigures& f) {
     const CabLook& look = Look(f);
     const Vector3 eye = EyeInCab(f);
-    Show(Child(cabin, "Frame", Vector3::zero()), look.frame, paint);
     Show(Child(cabin, "Interior", Vector3::zero()), look.interior, look.trim);
     // Ahead of the driver by the dashboard's edge, the top tipped forward.
     GameObject* wheel = Child(cabin, "SteeringWheel", {eye.x, 0.02f, eye.z + 0.44f});

@@ -12,7 +12,42 @@ namespace {
 
 using engine::DataValue;
 
-CarFigures ReadCar(const std::string& name, const DataValue& j) {
+// The body's shape: the car's own "shape" entries over the file's "shapeDefaults", which must give
+// every entry.
+BodyShape ReadShape(const DataValue& car, const DataValue& defaults) {
+    using S = BodyShape;
+    auto own = car.Find("shape");
+    if (own && !own->IsObject()) own->Expected("an object of body-shape entries");
+    auto at = [&](const char* key) { return own && own->Has(key) ? own->Get(key) : defaults.Get(key); };
+    auto number = [&](const char* key, float lo, float hi) { return at(key).AsNumber(lo, hi); };
+    auto choice = [&](const char* key, const std::vector<std::string>& names) { return at(key).AsChoice(names); };
+    S s;
+    s.bonnetDrop = number("bonnetDrop", 0, 0.6f);
+    s.noseRake = number("noseRake", 0, 0.6f);
+    s.windscreenBase = number("windscreenBase", 0.02f, 0.7f);
+    s.windscreenTop = number("windscreenTop", s.windscreenBase, 0.8f);
+    s.roofEnd = number("roofEnd", s.windscreenTop + 0.05f, 1);
+    s.rearWindowBase = number("rearWindowBase", s.roofEnd, 1);
+    s.tumblehome = number("tumblehome", 0, 0.3f);
+    s.sideWindows = at("sideWindows").AsInteger(1, 4);
+    s.pillar = number("pillar", 0.02f, 0.3f);
+    s.roof = S::Roof(choice("roof", {"metal", "canvas"}));
+    s.roofRails = at("roofRails").AsFlag();
+    s.rear = S::Rear(choice("rear", {"wagon", "cargo"}));
+    s.cargoHeight = number("cargoHeight", 0.3f, 1);
+    s.arches = S::Arches(choice("arches", {"cut", "flared"}));
+    s.archGap = number("archGap", 0.02f, 0.6f);
+    s.flare = number("flare", 0, 0.15f);
+    s.bumper = S::Bumper(choice("bumper", {"bar", "chrome", "moulded"}));
+    s.lamps = S::Lamps(choice("lamps", {"round", "square"}));
+    s.grilleSlots = at("grilleSlots").AsInteger(0, 16);
+    s.spare = S::Spare(choice("spare", {"none", "rear", "cab"}));
+    s.spareSide = number("spareSide", -0.6f, 0.6f);
+    s.chamfer = number("chamfer", 0, 0.1f);
+    return s;
+}
+
+CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue& shapeDefaults) {
     if (!j.IsObject()) j.Expected("an object of the car's figures");
     CarFigures c;
     c.name = name;
@@ -81,6 +116,7 @@ CarFigures ReadCar(const std::string& name, const DataValue& j) {
     const float belt = c.groundClearance + (c.height - c.groundClearance) * (1 - c.cabinHeight);
     const float cabCentre = c.length * c.cabinOffset, cabHalf = c.length * c.cabinLength / 2;
     if (c.eye.y <= belt || std::fabs(c.eye.z - cabCentre) > cabHalf) points.Get("eye").Expected("a point inside the cab");
+    c.shape = ReadShape(j, shapeDefaults);
     return c;
 }
 
@@ -93,9 +129,11 @@ CarCatalogue ParseCarCatalogue(const std::string& text, const std::string& sourc
         const engine::DataFile file = engine::DataFile::Parse(text, source);
         const DataValue root = file.root();
         const DataValue cars = root.Object("cars");
+        const DataValue shapeDefaults = root.Object("shapeDefaults");
         // A car with a bad figure is reported and left out; the others are kept.
         for (const auto& car : cars.Members())
-            engine::CollectDataErrors(errors, [&] { cat.cars.emplace(car.first, ReadCar(car.first, car.second)); });
+            engine::CollectDataErrors(errors,
+                                      [&] { cat.cars.emplace(car.first, ReadCar(car.first, car.second, shapeDefaults)); });
         // Without a good default the first car stands in.
         cat.defaultCar = cat.cars.empty() ? "" : cat.cars.begin()->first;
         const std::string name = root.Text("defaultCar");

@@ -10,6 +10,39 @@
 
 namespace content {
 
+// How the body is shaped beyond its sizes: what makes a Niva look like a Niva and a ZIL like a truck.
+// Shares of the length count from the front bumper; lengths are in metres.
+struct BodyShape {
+    enum class Roof { Metal, Canvas };
+    enum class Rear { Wagon, Cargo };
+    enum class Arches { Cut, Flared };
+    enum class Bumper { Bar, Chrome, Moulded };
+    enum class Lamps { Round, Square };
+    enum class Spare { None, Rear, Cab };
+    float bonnetDrop = 0;       // the nose's top below the beltline
+    float noseRake = 0;         // the nose's top set back from its foot
+    float windscreenBase = 0;   // share of the length
+    float windscreenTop = 0;    // share of the length
+    float roofEnd = 0;          // share of the length: where the roof meets the rear window
+    float rearWindowBase = 0;   // share of the length
+    float tumblehome = 0;       // the cab's sides drawn in towards the roof, each side
+    int sideWindows = 0;        // windows along each side
+    float pillar = 0;           // width of the window frames
+    Roof roof = Roof::Metal;
+    bool roofRails = false;
+    Rear rear = Rear::Wagon;
+    float cargoHeight = 0;      // share of the height: the top of the cargo cover
+    Arches arches = Arches::Cut;
+    float archGap = 0;          // share of the wheel radius between tyre and arch
+    float flare = 0;            // how far flared arches stand out of the body's side
+    Bumper bumper = Bumper::Bar;
+    Lamps lamps = Lamps::Round;
+    int grilleSlots = 0;
+    Spare spare = Spare::None;
+    float spareSide = 0;        // a rear spare's offset from the middle, share of the half width
+    float chamfer = 0;          // the bevel along the body's edges
+};
+
 // Every figure comes from the file; none has a default here.
 struct CarFigures {
     std::string name;
@@ -37,6 +70,7 @@ struct CarFigures {
     float cabinLength = 0, cabinOffset = 0, cabinHeight = 0;
     // The driver's eyes and the point they look at, from the car's origin.
     engine::Vector3 eye, lookAt;
+    BodyShape shape;
 };
 
 struct CarCatalogue {

@@ -1,8 +1,8 @@
 // The car templates "CARS/<name>": one per car of cars.json, built from its figures. Each car carries
 // its descriptors (key, price, bonus), the flow components (events, player car), the controls' input
-// part, the fuel tank, a rigid body with a collider for the body and cabin, the trailer hitch, the cab
-// with its inside and the first-person anchor points, and procedural meshes for body, cabin, tyres and
-// rims.
+// part, the fuel tank, a rigid body with a collider for the body and cabin, the trailer hitch, the
+// car's model (CarModel.h) with its tyres and rims, and the cab's inside with the first-person anchor
+// points.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "content/cars/CarCab.h"
 #include "content/cars/CarData.h"
 #include "content/cars/CarMeshes.h"
+#include "content/cars/CarModel.h"
 #include "content/cars/GroundParts.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
@@ -39,17 +40,17 @@ namespace {
 
 using namespace engine;
 
-// Meshes and materials of one car, made on its first build and shared by every copy.
-struct CarLook {
-    MeshPtr body, cabin, tyre, rim;
-    MaterialPtr paint, glass, rubber, steel;
+// The wheels' meshes and materials of one car until its ground parts put on the chosen tyres and
+// rims, made on its first build and shared by every copy.
+struct WheelLook {
+    MeshPtr tyre, rim;
+    MaterialPtr rubber, steel;
 };
 
-MaterialPtr Paint(const std::string& name, const Color& c, float metallic, float gloss) {
-    auto m = std::make_shared<Material>("Standard");
+MaterialPtr Plain(const std::string& name, const Color& c, float metallic, float gloss) {
+    auto m = std::make_shared<Material>("Standard", MaterialKind::Opaque);
     m->name = name;
     m->SetColor(c);
-    m->SetColor("_1DecalColor", c);
     m->SetFloat("_Metallic", metallic);
     m->SetFloat("_Glossiness", gloss);
     return m;
@@ -60,32 +61,28 @@ float LowerHeight(const CarFigures& f) {
     return (f.height - f.groundClearance) * (1 - f.cabinHeight);
 }
 
-const CarLook& Look(const CarFigures& f) {
-    static std::map<std::string, CarLook> looks;
+const WheelLook& Wheels(const CarFigures& f) {
+    static std::map<std::string, WheelLook> looks;
     auto it = looks.find(f.name);
     if (it != looks.end()) return it->second;
-    CarLook look;
-    float lower = LowerHeight(f);
-    float cabinH = f.height - f.groundClearance - lower;
-    float cabinLen = f.length * f.cabinLength;
-    look.body = TaperedBox(f.width, lower, f.length, 0.04f, 0.12f);
-    look.cabin = TaperedBox(f.width * 0.94f, cabinH, cabinLen, f.width * 0.06f, cabinLen * 0.12f);
-    look.tyre = Cylinder(f.wheelRadius, f.wheelWidth, 24);
-    look.rim = Cylinder(f.wheelRadius * 0.62f, f.wheelWidth * 1.04f, 16);
-    look.paint = Paint(f.name + "_Body", f.bodyColor, 0.3f, 0.6f);
-    // Tinted from outside, seen through from the cab (its faces look outwards).
-    look.glass = Paint(f.name + "_Glass", Color(0.15f, 0.2f, 0.25f, 0.55f), 0.1f, 0.9f);
-    look.glass->SetKind(MaterialKind::Transparent);
-    look.rubber = Paint(f.name + "_Tyre", Color(0.06f, 0.06f, 0.06f, 1), 0, 0.15f);
-    look.steel = Paint(f.name + "_Rim", Color(0.7f, 0.7f, 0.72f, 1), 0.8f, 0.7f);
+    WheelLook look;
+    look.tyre = Tyre(f.wheelRadius, f.wheelWidth, f.wheelRadius * 0.62f, 0, 0);
+    look.rim = Rim(f.wheelRadius * 0.62f, f.wheelWidth, 8);
+    look.rubber = Plain(f.name + "_Tyre", Color(0.06f, 0.06f, 0.06f, 1), 0, 0.15f);
+    look.steel = Plain(f.name + "_Rim", Color(0.7f, 0.7f, 0.72f, 1), 0.8f, 0.7f);
     return looks.emplace(f.name, std::move(look)).first->second;
+}
+
+GameObject* Part(GameObject* parent, const std::string& name, const Vector3& at) {
+    GameObject* g = GameObject::Create(name);
+    g->transform()->SetParent(parent->transform(), false);
+    g->transform()->SetLocalPosition(at);
+    return g;
 }
 
 GameObject* Part(GameObject* parent, const std::string& name, const Vector3& at, const MeshPtr& mesh,
                  const MaterialPtr& mat) {
-    GameObject* g = GameObject::Create(name);
-    g->transform()->SetParent(parent->transform(), false);
-    g->transform()->SetLocalPosition(at);
+    GameObject* g = Part(parent, name, at);
     g->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
     g->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
     return g;
@@ -134,7 +131,7 @@ VehicleController* Vehicle(GameObject* root, const CarFigures& f) {
 }
 
 GameObject* BuildCar(const CarFigures& f) {
-    const CarLook& look = Look(f);
+    const WheelLook& look = Wheels(f);
     GameObject* root = GameObject::Create(f.name);
     root->tag = "Car";
     root->AddComponent<ItemKey>()->Key = f.key;
@@ -162,17 +159,17 @@ GameObject* BuildCar(const CarFigures& f) {
 
     // The body sits on its wheels: its underside at the ground clearance above the car's origin.
     float lower = LowerHeight(f);
-    GameObject* shell = Part(root, "Body", {0, f.groundClearance, 0}, look.body, look.paint);
+    GameObject* shell = Part(root, "Body", {0, f.groundClearance, 0});
     auto* shellBox = shell->AddComponent<BoxCollider>();
     shellBox->SetCenter({0, lower / 2, 0});
     shellBox->SetSize({f.width, lower, f.length});
     float cabinH = f.height - f.groundClearance - lower;
-    GameObject* cabin =
-        Part(root, "Cabin", {0, f.groundClearance + lower, f.length * f.cabinOffset}, look.cabin, look.glass);
+    GameObject* cabin = Part(root, "Cabin", {0, f.groundClearance + lower, f.length * f.cabinOffset});
     auto* cabinBox = cabin->AddComponent<BoxCollider>();
     cabinBox->SetCenter({0, cabinH / 2, 0});
     cabinBox->SetSize({f.width * 0.9f, cabinH, f.length * f.cabinLength * 0.9f});
-    FitCab(root, cabin, f, look.paint);
+    FitCarModel(root, f);
+    FitCab(root, cabin, f);
     // Weight low and a little forward, as engine and axles put it.
     body->SetCenterOfMass({0, f.groundClearance + lower * 0.35f, f.wheelbase * 0.04f});
 

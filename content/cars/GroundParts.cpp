@@ -105,21 +105,6 @@ void Read(const DataValue& j, GroundPartFigures& g, bool shared) {
         (j.Has("defaultRim") ? j.Get("defaultRim") : j.Get("rims")).Expected("the index of one of the rims");
 }
 
-// A tyre with lugs: the tread's cross-section alternates between the full radius and the lug floor.
-MeshPtr LuggedTyre(float radius, float width, const TyreChoiceFigures& t) {
-    if (t.lugs <= 0 || t.depth <= 0) return Cylinder(radius, width, 32);
-    const int n = t.lugs * 4;
-    std::vector<Vector2> profile;
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * Mathf::PI * float(i) / float(n);
-        float r = (i / 2) % 2 == 0 ? radius : radius * (1 - t.depth);
-        profile.push_back({std::cos(a) * r, std::sin(a) * r});
-    }
-    MeshPtr m = ExtrudedWheel(profile, width);
-    m->name = t.name;
-    return m;
-}
-
 MaterialPtr Mat(const std::string& shader, const std::string& name, const Color& c, float metallic,
                 float gloss, MaterialKind kind = MaterialKind::Opaque) {
     auto m = std::make_shared<Material>(shader, kind);
@@ -144,7 +129,11 @@ const WheelLook& LookFor(const CarFigures& f, const GroundPartFigures& g) {
     WheelLook look;
     for (const TyreChoiceFigures& t : g.tyres) {
         Vardo::MeshMatObj choice;
-        choice.mesh = LuggedTyre(f.wheelRadius, f.wheelWidth, t);
+        // The tyre's bead sits inside the smallest rim's lip.
+        float bead = f.wheelRadius * 0.6f;
+        for (const RimChoiceFigures& r : g.rims) bead = std::min(bead, f.wheelRadius * r.size * 0.95f);
+        choice.mesh = Tyre(f.wheelRadius, f.wheelWidth, bead, t.lugs, t.depth);
+        choice.mesh->name = t.name;
         choice.material = Mat("Tyre", f.name + "_" + t.name, t.color, 0, t.gloss);
         choice.material->SetFloat("_MudIntensity", 0);
         // The soft tyre bulges where it meets the ground (the tyre shader reads "_Softness").
@@ -155,7 +144,7 @@ const WheelLook& LookFor(const CarFigures& f, const GroundPartFigures& g) {
     }
     for (const RimChoiceFigures& r : g.rims) {
         Vardo::MeshMatObj choice;
-        choice.mesh = Cylinder(f.wheelRadius * r.size, f.wheelWidth * 1.04f, r.spokes * 2);
+        choice.mesh = Rim(f.wheelRadius * r.size, f.wheelWidth, r.spokes);
         choice.mesh->name = r.name;
         choice.material = Mat("Standard", f.name + "_" + r.name, r.color, r.metallic, 0.7f);
         look.rims.push_back(choice);
@@ -259,7 +248,7 @@ void FitGroundParts(GameObject* root, const CarFigures& f) {
     auto* wheelSet = root->AddComponent<WheelSetSystem>();
     auto* tyreRenderers = root->AddComponent<WheelMaterial>();
     auto* dirt = root->AddComponent<DirtyMaterials>();
-    for (const char* part : {"Body", "Cabin"})
+    for (const char* part : {"Body", "Body/Trim", "Body/Bumpers", "Body/Cover", "Cabin"})
         if (Transform* t = root->transform()->Find(part))
             if (auto* r = t->gameObject()->GetComponent<MeshRenderer>()) dirt->meshRenderer.emplace_back(r);
     root->AddComponent<MudParticleSystem>()->vc = vc;
@@ -325,6 +314,16 @@ void FitGroundParts(GameObject* root, const CarFigures& f) {
     s.minSpringForce = g.stiffness[0];
     s.maxSpringForce = g.stiffness[1];
 
+    // The spare wheel is the car's own tyre and rim as it leaves the factory.
+    if (Transform* spare = root->transform()->Find("SpareWheel")) {
+        const Vardo::MeshMatObj& tyre = look.tyres[std::size_t(g.defaultTyre)];
+        const Vardo::MeshMatObj& rim = look.rims[std::size_t(g.defaultRim)];
+        for (auto [part, choice] : {std::pair{"Tyre", &tyre}, std::pair{"Rim", &rim}})
+            if (Transform* t = spare->Find(part)) {
+                t->gameObject()->AddComponent<MeshFilter>()->SetSharedMesh(choice->mesh);
+                t->gameObject()->AddComponent<MeshRenderer>()->SetSharedMaterial(choice->material);
+            }
+    }
     wheelSet->WheelList = look.tyres;
     wheelSet->RimList = look.rims;
     wheelSet->DefaultWheelIndex = g.defaultTyre;

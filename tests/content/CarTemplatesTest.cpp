@@ -68,9 +68,31 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         // Body, cabin, hitch, and the splash triggers at the front and back.
         EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 5u);
         EXPECT_NE(car->GetComponent<CarEvents>(), nullptr);
-        // Body, cabin with its frame, inside and steering wheel, and tyre, rim, brake disc and blur mesh on
+        // The model's parts under the names the game finds them by, the four lamps with their points,
+        // the spare wheel where the real car carries one, and tyre, rim, brake disc and blur mesh on
         // each of the four wheels.
-        EXPECT_EQ(car->GetComponentsInChildren<engine::MeshRenderer>().size(), 21u);
+        for (const char* part : {"Body", "Body/Trim", "Body/Bumpers", "Cabin",
+                                 "Lights/HeadLight_L/LightBody", "Lights/HeadLight_R/LightBody",
+                                 "Lights/TailLight_L/LightBody", "Lights/TailLight_R/LightBody"}) {
+            engine::Transform* at = car->transform()->Find(part);
+            ASSERT_TRUE(at) << name << " " << part;
+            EXPECT_NE(at->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr) << name << " " << part;
+        }
+        EXPECT_TRUE(car->transform()->Find("Lights/HeadLight_L/FlarePoint")) << name;
+        for (const char* part : {"Cabin/Interior", "Cabin/SteeringWheel"})
+            EXPECT_TRUE(car->transform()->Find(part)) << name << " " << part;
+        const bool spare = f.shape.spare != content::BodyShape::Spare::None;
+        EXPECT_EQ(car->transform()->Find("SpareWheel/Tyre") != nullptr, spare) << name;
+        for (const char* wheel : {"FrontLeft", "FrontRight", "RearLeft", "RearRight"})
+            for (const char* part : {"Tyre", "Rim", "Disc", "Blur"})
+                EXPECT_TRUE(car->transform()->Find(std::string("Wheels/") + wheel + "/Wheel/" + part)) << name;
+        // The paint is what the paint page and the dirt write into.
+        auto paint = car->transform()->Find("Body")->gameObject()->GetComponent<engine::MeshRenderer>()->sharedMaterial();
+        EXPECT_EQ(paint->kind(), engine::MaterialKind::Opaque);
+        EXPECT_EQ(paint->GetColor("_1DecalColor"), f.bodyColor) << name;
+        for (const char* p : {"_Color", "_DirtColor", "_DirtIntensity", "_MudIntensity"}) EXPECT_TRUE(paint->HasProperty(p)) << p;
+        EXPECT_EQ(car->transform()->Find("Cabin")->gameObject()->GetComponent<engine::MeshRenderer>()->sharedMaterial()->kind(),
+                  engine::MaterialKind::Transparent);
         for (auto* filter : car->GetComponentsInChildren<engine::MeshFilter>())
             EXPECT_GT(filter->sharedMesh()->vertexCount(), 0);
         engine::Transform* fl = car->transform()->Find("Wheels/FrontLeft");
@@ -174,6 +196,8 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
          },
          "each below the one before"},
         {"WideTrack", [](auto& c) { c["track"] = 9; }, "track: expected a number"},
+        {"SpareOnTheRoof", [](auto& c) { c["shape"]["spare"] = "roof"; }, "shape.spare: expected none, rear or cab"},
+        {"ShortBonnet", [](auto& c) { c["shape"]["windscreenBase"] = 0.9; }, "shape.windscreenBase: expected a number"},
         {"ShortColour",
          [](auto& c) {
              c["bodyColor"] = {1, 1};
@@ -185,7 +209,7 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
          "cameraPoints.lookAt: expected a point inside the car's width and height"},
         {"NoEyes", [](auto& c) { c["cameraPoints"].erase("eye"); }, "cameraPoints.eye: missing"},
     };
-    nlohmann::json test = {{"defaultCar", "Good"}, {"cars", {{"Good", lada}}}};
+    nlohmann::json test = {{"defaultCar", "Good"}, {"shapeDefaults", doc["shapeDefaults"]}, {"cars", {{"Good", lada}}}};
     for (const Fault& f : faults) {
         nlohmann::json bad = lada;
         f.spoil(bad);

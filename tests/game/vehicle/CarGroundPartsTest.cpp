@@ -72,7 +72,9 @@ TEST_F(CarGroundPartsTest, EveryCarCarriesItsTuningWheelsDirtProbesAndSplashes) 
         EXPECT_EQ(set->WheelMain.size(), 4u);
         EXPECT_EQ(set->RimMain.size(), 4u);
         EXPECT_EQ(car->GetComponent<WheelMaterial>()->tiremesh.size(), 4u);
-        EXPECT_EQ(car->GetComponent<DirtyMaterials>()->meshRenderer.size(), 2u);
+        // The shell, its trim and bumpers, the glass, and a canvas cover where the car has one.
+        const std::size_t dirty = car->GetComponent<DirtyMaterials>()->meshRenderer.size();
+        EXPECT_EQ(dirty, car->transform()->Find("Body/Cover") ? 5u : 4u);
         for (WheelController* w : {vc->axles[0].leftWheel.get(), vc->axles[1].rightWheel.get()}) {
             EXPECT_TRUE(w->GetComponent<DeformHitDetect>());
             EXPECT_TRUE(w->visual->GetComponentInChildren<WheelBlur>()->WC.get() == w);
