@@ -1,0 +1,106 @@
+// The garage's pages at three window sizes: the shown buttons keep apart and stay on
+// the screen, wherever the UI scale puts them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Settings.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/window/Window.h"
+#include "game/flow/SCENES.h"
+#include "game/garage/MainGUI.h"
+#include "support/EngineFixture.h"
+#include "support/ScreenLayout.h"
+#include "support/TempDir.h"
+#include "support/VirtualDisplay.h"
+
+using namespace engine;
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{640, 360}, {1280, 720}, {1920, 1080}};
+
+class PageLayoutTest : public testsupport::EngineTest {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    Size size{};
+
+    void SetUp() override {
+        REQUIRE_VIRTUAL_DISPLAY();
+        Application::SetPersistentDataPath(dir.Path().string());
+        Settings::UnsetAll();
+        content::RegisterContent();
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+        PlayerPrefs::Close();
+        Settings::UnsetAll();
+        RenderSettings::Reset();
+    }
+    // A new install on a window of size s: the drawing resolution follows that screen.
+    void Open(Size s, const std::string& scene) {
+        renderer.reset();
+        window.reset();
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(dir.File("prefs" + std::to_string(s.w) + ".sqlite"));
+        size = s;
+        WindowOptions o;
+        o.width = s.w;
+        o.height = s.h;
+        o.hidden = true;
+        o.vsync = false;
+        window = std::make_unique<Window>(o);
+        renderer = std::make_unique<GlRenderer>();
+        Screen::SetSize(s.w, s.h);
+        e.LoadSceneAsync(scene, true);
+        Seconds(3);
+        ASSERT_EQ(e.activeScene() ? e.activeScene()->name() : "", scene);
+    }
+    // The buttons as the next drawn frame shows them, checked against the drawing resolution the
+    // settings chose for this window; the page is named in every fault.
+    void Check(const std::string& page) {
+        Frames(2);
+        renderer->DrawFrame(size.w, size.h);
+        auto boxes = testsupport::ShownButtons();
+        EXPECT_FALSE(boxes.empty()) << page << " shows no button";
+        for (const std::string& f : testsupport::LayoutFaults(boxes, Screen::width(), Screen::height()))
+            ADD_FAILURE() << page << " in a " << size.w << "x" << size.h << " window, drawn at " << Screen::width()
+                          << "x" << Screen::height() << ": " << f;
+    }
+};
+
+TEST_F(PageLayoutTest, GaragePagesKeepTheirButtonsApartAndOnScreen) {
+    using Page = std::pair<const char*, std::function<void(MainGUI&)>>;
+    const Page pages[] = {
+        {"car selection", [](MainGUI& m) { m.Click_CarSelect(); }},
+        {"map selection", [](MainGUI& m) { m.Click_Play(); }},
+        {"settings", [](MainGUI& m) { m.Click_Setting(); }},
+        {"tuning", [](MainGUI& m) { m.Click_Tuning(); }},
+        {"wheels", [](MainGUI& m) { m.Click_Wheels(); }},
+    };
+    for (Size s : kSizes) {
+        Open(s, SCENES::MAIN);
+        ASSERT_TRUE(MainGUI::Instance);
+        Check("home");
+        for (const auto& [name, open] : pages) {
+            open(*MainGUI::Instance);
+            Seconds(1.5);
+            Check(name);
+            MainGUI::Instance->Back();
+            Seconds(2);
+        }
+    }
+}
+
+}  // namespace
