@@ -6,6 +6,7 @@
 #include "content/ui/DrivingControls.h"
 #include "content/ui/PlayerStatus.h"
 #include "content/ui/SharedWidgets.h"
+#include "content/ui/Sprites.h"
 #include "engine/core/Scene.h"
 
 namespace content {
@@ -19,6 +20,7 @@ void RegisterContent() {
     static bool done = false;
     if (done) return;
     done = true;
+    LoadSprites();
     RegisterSandbox();
     RegisterLoadingOverlay();
     RegisterPopups();

@@ -17,7 +17,6 @@
 #include "game/flow/SCENES.h"
 #include "game/flow/SceneLoader.h"
 #include "game/flow/SignalGizmos.h"
-#include "game/flow/TestLabel.h"
 
 namespace content {
 
@@ -47,7 +46,6 @@ GameObject* MapUI() {
                                              if (SceneLoader::Instance) SceneLoader::Instance->ReloadScene();
                                          }}})
                           .front();
-    UIFind(hud, "PhysicsStep", layout.file())->AddComponent<TestLabel>();
     DrivingHud(root);
     MapStatus(root);
     ScenePopups(root);

@@ -17,6 +17,7 @@
 #include "game/controls/ArrowGroup.h"
 #include "game/controls/Buttons.h"
 #include "game/controls/CustomControl.h"
+#include "game/controls/DifferentialIndicator.h"
 #include "game/controls/DrivingBot.h"
 #include "game/controls/GUICarHUD.h"
 #include "game/controls/InpuApiPanel.h"
@@ -175,6 +176,7 @@ GameObject* DrivingHud(GameObject* uiRoot) {
     const Figures f = ReadFigures();
     const UILayout layout = ui::ReadLayout(kHudFile);
     auto hilo = std::make_shared<Ref<HILOSystem>>();
+    auto differential = std::make_shared<Ref<DifferentialIndicator>>();
     auto buttons = std::make_shared<Ref<Buttons>>();
     const UIActions actions{{"LO",
                              [hilo] {
@@ -183,6 +185,10 @@ GameObject* DrivingHud(GameObject* uiRoot) {
                             {"HI",
                              [hilo] {
                                  if (*hilo) (*hilo)->Click_HI();
+                             }},
+                            {"Differential",
+                             [differential] {
+                                 if (*differential) (*differential)->Toggle();
                              }},
                             {"Camera",
                              [buttons] {
@@ -215,6 +221,8 @@ GameObject* DrivingHud(GameObject* uiRoot) {
     *hilo = UIFind(uiRoot, "HILO", kHudFile)->AddComponent<HILOSystem>();
     hilo->get()->LOLabel = UIFind<UILabel>(uiRoot, "HILO/LO", kHudFile);
     hilo->get()->HILabel = UIFind<UILabel>(uiRoot, "HILO/HI", kHudFile);
+    *differential = UIFind(uiRoot, "Differential", kHudFile)->AddComponent<DifferentialIndicator>();
+    differential->get()->label = UIFind<UILabel>(uiRoot, "Differential/Lock", kHudFile);
     GameObject* bar = UIFind(uiRoot, "HudButtons", kHudFile);
     *buttons = bar->AddComponent<Buttons>();
     buttons->get()->buttonsObject = UIFind(bar, "Bar", kHudFile);

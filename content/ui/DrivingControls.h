@@ -10,8 +10,8 @@ namespace content {
 
 // Under a scene's UI root: the input facade with the on-screen controls (the input panel's first child,
 // each placed by its anchor or the player's layout), the speed, gear and RPM readout, the range
-// selector, the camera and respawn buttons, and the in-map settings record the facade reads. A broken
-// layout or figures file throws its DataError before anything is built.
+// selector, the differential lock, the camera and respawn buttons, and the in-map settings record the
+// facade reads. A broken layout or figures file throws its DataError before anything is built.
 engine::GameObject* DrivingHud(engine::GameObject* uiRoot);
 
 // The driving bot's route for a scene, when the routes file lists one.

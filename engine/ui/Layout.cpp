@@ -6,6 +6,7 @@
 
 #include "engine/core/LayerMask.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/UISprites.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
@@ -24,9 +25,11 @@ struct UIWidgetDescription {
     std::string sprite;
     std::optional<UISprite::FillDirection> fill;
     std::optional<float> fillAmount;
+    bool invert = false;
     std::string text, key;
     std::optional<int> fontSize;
     std::string action;
+    Vector2 labelAt;
     std::optional<UIAnchor::Side> anchorSide;
     Vector2 anchorOffset;
     bool active = true, collider = false, dragScroll = false, dragObject = false;
@@ -53,19 +56,21 @@ const std::vector<std::string> kPivots{"TopLeft", "Top",        "TopRight", "Lef
                                        "Right",   "BottomLeft", "Bottom",   "BottomRight"};
 const std::vector<std::string> kSides{"BottomLeft", "Left",        "TopLeft", "Top",   "TopRight",
                                       "Right",      "BottomRight", "Bottom",  "Center"};
-const std::vector<std::string> kFills{"Horizontal", "Vertical"};
+const std::vector<std::string> kFills{"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
 const std::vector<std::string> kDirections{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
 const std::vector<std::string> kArrangements{"Horizontal", "Vertical"};
 const std::vector<std::string> kMovements{"Horizontal", "Vertical", "Unrestricted"};
 // Every field a widget may have; another is a mistake worth hearing about.
 const std::set<std::string> kFields{
     "name",    "kind",        "at",         "size",     "pivot",      "depth",      "color",
-    "sprite",  "fill",        "fillAmount", "text",     "key",        "fontSize",   "action",
-    "anchor",  "active",      "tag",        "collider", "dragScroll", "dragObject", "forwardTo",
+    "sprite",  "fill",        "fillAmount", "invert",   "text",       "key",        "fontSize",   "action",
+    "labelAt", "anchor",  "active",      "tag",        "collider", "dragScroll", "dragObject", "forwardTo",
     "alpha",   "foreground",  "thumb",      "value",    "steps",      "direction",  "cell",
     "perLine", "arrangement", "movement",   "children", "_comment"};
 
 constexpr float kFar = 10000;
+// A button's face when its widget names none and an atlas holds it.
+const std::string kButtonSprite = "button";
 
 Vector2 Pair(const DataValue& v, float lo, float hi) {
     auto p = v.AsNumbers(2, lo, hi);
@@ -86,10 +91,12 @@ void ReadFields(const DataValue& j, UIWidgetDescription& w) {
     w.sprite = j.Text("sprite", "");
     if (auto v = j.Find("fill")) w.fill = UISprite::FillDirection(v->AsChoice(kFills));
     if (auto v = j.Find("fillAmount")) w.fillAmount = v->AsNumber(0, 1);
+    w.invert = j.Flag("invert", false);
     w.text = j.Text("text", "");
     w.key = j.Text("key", "");
     if (auto v = j.Find("fontSize")) w.fontSize = v->AsInteger(4, 400);
     if (auto v = j.Find("action")) w.action = v->AsText();
+    if (auto v = j.Find("labelAt")) w.labelAt = Pair(*v, -kFar, kFar);
     if (auto a = j.Find("anchor")) {
         if (!a->IsObject()) a->Expected("{\"side\": <side>, \"offset\": [x, y]}");
         w.anchorSide = UIAnchor::Side(a->Choice("side", kSides));
@@ -116,9 +123,12 @@ void ReadFields(const DataValue& j, UIWidgetDescription& w) {
     const bool sprite = w.kind == UIKind::Box || w.kind == UIKind::Button || w.kind == UIKind::Slider;
     if ((!w.sprite.empty() || w.fill) && !sprite)
         j.Get(w.fill ? "fill" : "sprite").Fail("only a box has a sprite");
+    if (w.invert && !w.fill) j.Get("invert").Fail("only a filled box fills the other way");
     if (!w.text.empty() && w.kind != UIKind::Label) j.Get("text").Fail("only a label has a text");
     if (!w.key.empty() && w.kind != UIKind::Label && w.kind != UIKind::Button)
         j.Get("key").Fail("only a label or a button shows a key");
+    if (j.Has("labelAt") && (w.kind != UIKind::Button || w.key.empty()))
+        j.Get("labelAt").Fail("only a button with a key has a label to place");
     if (!w.thumb.empty() && w.kind != UIKind::Bar && w.kind != UIKind::Slider)
         j.Get("thumb").Fail("only a bar or a slider has a thumb");
     if (!w.foreground.empty() && w.kind != UIKind::Slider)
@@ -163,10 +173,13 @@ UIWidgetDescription ReadWidget(const DataValue& j, const std::string& parentPath
     throw DataError(file, w.path, problem);
 }
 
-void CheckActions(const std::string& file, const UIWidgetDescription& w, const UIActions& actions) {
+// What a build needs from outside the file: the page's actions and the registered sprites.
+void CheckNeeds(const std::string& file, const UIWidgetDescription& w, const UIActions& actions) {
     if (!w.action.empty() && !actions.count(w.action))
         Fault(file, w, "action: expected one of the actions, found \"" + w.action + "\"");
-    for (const UIWidgetDescription& c : w.children) CheckActions(file, c, actions);
+    if (!w.sprite.empty() && !UISprites::Has(w.sprite))
+        Fault(file, w, "sprite: no sprite \"" + w.sprite + "\" among the registered atlases");
+    for (const UIWidgetDescription& c : w.children) CheckNeeds(file, c, actions);
 }
 
 // A path from a widget: "a/b" below it, "../a" beside it.
@@ -179,16 +192,23 @@ Transform* Below(const std::string& file, const UIWidgetDescription& w, GameObje
     return t;
 }
 
-UISprite* Face(GameObject* g, const UIWidgetDescription& w, Vector2 size, Color color, int depth) {
+// The kind's own sprite is used when it is registered (a skin), else the face is a flat rectangle.
+UISprite* Face(GameObject* g, const UIWidgetDescription& w, Vector2 size, Color color, int depth,
+               const std::string& kindSprite = "") {
     auto* s = g->AddComponent<UISprite>();
     s->SetDimensions(int(w.size ? w.size->x : size.x), int(w.size ? w.size->y : size.y));
     s->color = w.color.value_or(color);
     s->depth = w.depth.value_or(depth);
-    s->spriteName = w.sprite;
+    s->SetSprite(w.sprite.empty() ? kindSprite : w.sprite);
+    if (!s->atlas) s->spriteName = w.sprite;
     if (w.pivot) s->pivot = *w.pivot;
     if (w.fill) {
         s->type = UISprite::Type::Filled;
         s->fillDirection = *w.fill;
+        s->invert = w.invert;
+    } else if (const UISpriteData* d = s->GetAtlasSprite();
+               d && (d->borderLeft || d->borderRight || d->borderTop || d->borderBottom)) {
+        s->type = UISprite::Type::Sliced;
     }
     if (w.fillAmount) s->SetFillAmount(*w.fillAmount);
     return s;
@@ -230,7 +250,7 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetDescription& w, G
     if (w.anchorSide) {
         auto* anchor = g->AddComponent<UIAnchor>();
         anchor->side = *w.anchorSide;
-        anchor->pixelOffset = w.anchorOffset;
+        anchor->localOffset = w.anchorOffset;
     }
     UIProgressBar* bar = nullptr;
     switch (w.kind) {
@@ -255,13 +275,16 @@ GameObject* BuildWidget(const std::string& file, const UIWidgetDescription& w, G
             break;
         }
         case UIKind::Button: {
-            Face(g, w, {240, 64}, Color(0.2f, 0.35f, 0.2f, 0.95f), 5);
+            Face(g, w, {240, 64}, Color(0.2f, 0.35f, 0.2f, 0.95f), 5, kButtonSprite);
             g->AddComponent<UICollider>();
             auto* b = g->AddComponent<UIButton>();
             if (!w.action.empty()) b->onClick.push_back(actions.at(w.action));
             if (!w.key.empty()) {
                 GameObject* label = AddUIChild(g, "Label");
-                Caption(label, w.key, w.fontSize.value_or(26), 6);
+                label->transform()->SetLocalPosition({w.labelAt.x, w.labelAt.y, 0});
+                UILabel* l = Caption(label, w.key, w.fontSize.value_or(26), 6);
+                // A long caption shrinks to stay on its button.
+                if (w.size) l->SetWidth(std::max(1, int(w.size->x) - 8));
                 label->AddComponent<UILocalize>()->key = w.key;
             }
             break;
@@ -431,7 +454,7 @@ UILayout UILayout::Read(const std::string& path) {
 }
 
 std::vector<GameObject*> UILayout::Build(GameObject* parent, const UIActions& actions) const {
-    for (const UIWidgetDescription& w : *widgets_) CheckActions(file_, w, actions);
+    for (const UIWidgetDescription& w : *widgets_) CheckNeeds(file_, w, actions);
     std::vector<GameObject*> built;
     Links links;
     for (const UIWidgetDescription& w : *widgets_)
@@ -444,7 +467,7 @@ GameObject* UILayout::BuildTemplate(const std::string& templateName, GameObject*
                                     const UIActions& actions, const std::string& name) const {
     auto it = templates_->find(templateName);
     if (it == templates_->end()) throw DataError(file_, "templates." + templateName, "no such template");
-    CheckActions(file_, it->second, actions);
+    CheckNeeds(file_, it->second, actions);
     Links links;
     GameObject* built = BuildWidget(file_, it->second, parent, actions, name, links);
     for (auto& link : links) link();

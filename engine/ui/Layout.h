@@ -15,12 +15,16 @@
 //     "pivot"     TopLeft | Top | TopRight | Left | Center | Right | BottomLeft | Bottom | BottomRight
 //     "depth"     drawing order (a panel's depth orders whole panels)       default by kind
 //     "color"     [r, g, b, a] of 0 .. 1                                    default by kind
-//     "sprite"    the sprite's name in its atlas (box, button, slider)
-//     "fill"      Horizontal | Vertical: a box filled from one side; "fillAmount" 0 .. 1
+//     "sprite"    a registered sprite's name (box, button, slider; see UISprites): a sprite with
+//                 borders is sliced, its corners keeping their size as the widget stretches
+//     "fill"      Horizontal | Vertical: a box filled from one side, Radial90 | Radial180 |
+//                 Radial360: swept round its corner, bottom middle or centre; "fillAmount" 0 .. 1,
+//                 "invert" true: from the other side
 //     "text"      a label's text; "key" a localisation key (label, button caption); "fontSize"
 //     "action"    the named action run on a click (registered by the page's code); any widget with
 //                 an action is a button
-//     "anchor"    { "side": <side>, "offset": [x, y] }: kept at a side of the screen
+//     "anchor"    { "side": <side>, "offset": [x, y] }: kept at a side of the screen, the offset in
+//                 the root's virtual pixels
 //                 (sides: BottomLeft, Left, TopLeft, Top, TopRight, Right, BottomRight, Bottom, Center)
 //     "active"    false: built switched off
 //     "tag"       the object's tag
@@ -32,7 +36,9 @@
 //     panel   a group whose "alpha" fades everything below it
 //     box     a sprite: 100 x 100, depth 0, white
 //     label   "text" or "key", fontSize 24, depth 10; its size follows the text unless given
-//     button  a box (240 x 64, depth 5, green) with a "Label" child showing "key" (fontSize 26, depth 6)
+//     button  a box (240 x 64, depth 5, green; the sprite "button" when one is registered) with a
+//             "Label" child showing "key" (fontSize 26, depth 6, at "labelAt", as wide as the button
+//             less a margin)
 //     bar     a 0 .. 1 bar; with a size it makes its "Background" and filled "Foreground" children
 //             and starts at "value" 0; "thumb": the widget that marks the value
 //     slider  a box the player drags (its own background): "foreground", "thumb", "steps", "value",
@@ -69,7 +75,7 @@ public:
 
     // Builds the layout's widgets under parent (or as roots on the layer "UI" when parent is null) and
     // returns them. Throws DataError, before building anything, when a button names an action that
-    // actions lacks.
+    // actions lacks or a widget a sprite that no registered atlas holds.
     std::vector<GameObject*> Build(GameObject* parent, const UIActions& actions = {}) const;
     // Builds the template under parent, with its name changed to name when one is given.
     GameObject* BuildTemplate(const std::string& templateName, GameObject* parent, const UIActions& actions = {},

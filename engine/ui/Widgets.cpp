@@ -13,6 +13,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UICamera.h"
+#include "engine/ui/UISprites.h"
 
 namespace engine {
 
@@ -155,6 +156,14 @@ const UISpriteData* UIAtlas::GetSprite(const std::string& spriteName) const {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
+const std::shared_ptr<Texture2D>& UIAtlas::GetTexture() {
+    if (!texture && painter) {
+        texture = painter();
+        painter = nullptr;
+    }
+    return texture;
+}
+
 std::vector<std::string> UIAtlas::spriteNames() const {
     std::vector<std::string> out;
     for (auto& [n, s] : sprites_) out.push_back(n);
@@ -165,8 +174,16 @@ void UISprite::SetFillAmount(float f) { fill_ = std::isnan(f) ? 0 : std::clamp(f
 
 const UISpriteData* UISprite::GetAtlasSprite() const { return atlas ? atlas->GetSprite(spriteName) : nullptr; }
 
+bool UISprite::SetSprite(const std::string& name) {
+    spriteName = name;
+    atlas = UISprites::AtlasOf(name);
+    return atlas != nullptr;
+}
+
 void UISprite::MakePixelPerfect() {
-    if (const UISpriteData* s = GetAtlasSprite()) SetDimensions(s->width, s->height);
+    if (const UISpriteData* s = GetAtlasSprite())
+        SetDimensions(int(std::lround(float(s->width) * atlas->pixelSize)),
+                      int(std::lround(float(s->height) * atlas->pixelSize)));
 }
 
 void UITexture::MakePixelPerfect() {
@@ -203,9 +220,22 @@ bool UIButton::isEnabled() const {
 
 void UIButton::SetEnabled(bool on) {
     if (auto* c = GetComponent<UICollider>()) c->SetEnabled(on);
+    ShowState(false);
+}
+
+void UIButton::ShowState(bool pressed) {
+    auto* face = GetComponent<UISprite>();
+    if (!face || face->spriteName.empty()) return;
+    std::string base = face->spriteName;
+    for (const char* state : {".pressed", ".disabled"})
+        if (base.ends_with(state)) base.erase(base.size() - std::char_traits<char>::length(state));
+    std::string shown = !isEnabled() ? base + ".disabled" : pressed ? base + ".pressed" : base;
+    if (shown != base && !UISprites::Has(shown)) shown = base;
+    if (shown != face->spriteName) face->SetSprite(shown);
 }
 
 void UIButton::OnPress(bool pressed) {
+    ShowState(pressed && isEnabled());
     if (!isEnabled()) return;
     UIButton* prev = current;
     current = this;
@@ -438,8 +468,7 @@ void UIAnchor::Place() {
     float z = t->localPosition().z;
     t->SetPosition(cam->ScreenToWorldPoint({x, y, depth}));
     Vector3 lp = t->localPosition();
-    lp.z = z;
-    t->SetLocalPosition(lp);
+    t->SetLocalPosition({lp.x + localOffset.x, lp.y + localOffset.y, z});
 }
 
 void UIAnchor::Update() {

@@ -5,6 +5,7 @@
 // for tests and scenarios; the GL backend draws the same data (corners, colour, atlas sprite, texture).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,11 +130,19 @@ struct UISpriteData {
     int borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
 };
 
-// A texture with named sprites; a shared asset.
+// A texture with named sprites; a shared asset. pixelSize is the local units one of its pixels
+// covers in a sliced sprite's borders and at its pixel-perfect size (an atlas painted at twice the
+// size it shows has 0.5).
 class UIAtlas {
 public:
     std::string name;
     std::shared_ptr<Texture2D> texture;
+    float pixelSize = 1;
+    // Makes the texture when it is first asked for, so that runs that never draw never paint it.
+    std::function<std::shared_ptr<Texture2D>()> painter;
+
+    // The texture, painted now when it has not been yet.
+    const std::shared_ptr<Texture2D>& GetTexture();
 
     void AddSprite(UISpriteData s) { sprites_[s.name] = std::move(s); }
     // Null for an unknown name.
@@ -160,6 +169,9 @@ public:
     void SetFillAmount(float f);
     // The atlas entry of spriteName, or null.
     const UISpriteData* GetAtlasSprite() const;
+    // Shows the named sprite of the registered atlases (UISprites); an unknown name leaves the widget
+    // without a picture (a flat rectangle of its colour) and returns false.
+    bool SetSprite(const std::string& name);
     // Takes the size of its atlas sprite.
     void MakePixelPerfect();
 
@@ -193,6 +205,8 @@ public:
 };
 
 // Callback lists run on press, release and click; a disabled button (its collider off) gets nothing.
+// A face (the sprite on the button's object) whose sprite has state sprites registered beside it
+// ("<sprite>.pressed", "<sprite>.disabled", see UISprites) shows them while pressed and disabled.
 class UIButton : public Component, public UIEventHandler {
 public:
     UICallbackList onClick;
@@ -204,8 +218,13 @@ public:
     // The button whose callbacks are running.
     static UIButton* current;
 
+    void OnEnable() override { ShowState(false); }
+    void OnDisable() override { ShowState(false); }
     void OnPress(bool pressed) override;
     void OnClick() override;
+
+private:
+    void ShowState(bool pressed);
 };
 
 // A 0..1 bar: its value fills the foreground widget (a filled sprite's fill amount, otherwise the
@@ -308,7 +327,7 @@ public:
     void OnDrag(Vector2 delta) override;
 };
 
-// Keeps its object at a side of the screen (or of a container widget) plus an offset, every frame
+// Keeps its object at a side of the screen (or of a container widget) plus offsets, every frame
 // while enabled.
 class UIAnchor : public Component {
 public:
@@ -316,6 +335,7 @@ public:
     Side side = Side::Center;
     Vector2 relativeOffset;  // fractions of the container's size
     Vector2 pixelOffset;     // screen pixels
+    Vector2 localOffset;     // units of the parent's space (a root's virtual pixels), so it scales with the screen
     Ref<UIWidget> container;
     bool runOnlyOnce = false;
 

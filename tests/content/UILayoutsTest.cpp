@@ -6,6 +6,7 @@
 
 #include "content/Content.h"
 #include "content/ui/Layouts.h"
+#include "content/ui/Sprites.h"
 #include "engine/ui/Widgets.h"
 #include "support/EngineFixture.h"
 
@@ -19,7 +20,7 @@ TEST_F(UILayoutsTest, EveryLayoutOfTheGameReads) {
     int layouts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(content::ContentDir() + "/ui")) {
         const std::string file = entry.path().filename().string();
-        if (entry.path().extension() != ".json" || file == "driving_controls.json") continue;
+        if (entry.path().extension() != ".json" || file == "driving_controls.json" || file == "sprites.json") continue;
         ++layouts;
         SCOPED_TRACE(file);
         EXPECT_NO_THROW(content::ui::ReadLayout(file));
@@ -28,10 +29,11 @@ TEST_F(UILayoutsTest, EveryLayoutOfTheGameReads) {
 }
 
 TEST_F(UILayoutsTest, TheSetupScreenStartsEachControlWhereTheHudPutsIt) {
+    ASSERT_TRUE(content::LoadSprites());
     GameObject* hud = CreateUIRoot("Hud Root");
     GameObject* setup = CreateUIRoot("Setup Root");
     content::ui::ReadLayout("driving_hud.json")
-        .Build(hud, {{"LO", [] {}}, {"HI", [] {}}, {"Camera", [] {}}, {"Respawn", [] {}}});
+        .Build(hud, {{"LO", [] {}}, {"HI", [] {}}, {"Differential", [] {}}, {"Camera", [] {}}, {"Respawn", [] {}}});
     content::ui::ReadLayout("control_setup.json")
         .Build(setup, {{"Save", [] {}}, {"Reset", [] {}}, {"Close", [] {}}});
     for (const char* name : {"SteeringWheel", "Arrows", "HandBrake", "Brake", "Gas", "Slide"}) {
@@ -43,7 +45,7 @@ TEST_F(UILayoutsTest, TheSetupScreenStartsEachControlWhereTheHudPutsIt) {
         auto* b = item->GetComponent<UIAnchor>();
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->side, b->side);
-        EXPECT_EQ(a->pixelOffset, b->pixelOffset);
+        EXPECT_EQ(a->localOffset, b->localOffset);
         // The item is as big as what the player touches of the control.
         const Bounds touched =
             UIWidget::CalculateRelativeWidgetBounds(control->transform(), control->transform());

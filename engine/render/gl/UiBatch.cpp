@@ -174,7 +174,7 @@ void UiBuilder::Forget(const std::vector<UIWidget*>& live) {
 
 void UiBuilder::AddSprite(UISprite& s, const Matrix4x4& m, const Color32& c, UiGeometry& out) {
     const UISpriteData* sd = s.GetAtlasSprite();
-    std::shared_ptr<Texture> tex = (sd && s.atlas) ? std::static_pointer_cast<Texture>(s.atlas->texture) : nullptr;
+    std::shared_ptr<Texture> tex = (sd && s.atlas) ? std::static_pointer_cast<Texture>(s.atlas->GetTexture()) : nullptr;
     // A sprite with no picture shows as a flat rectangle of its colour.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (tex) {
@@ -197,8 +197,10 @@ void UiBuilder::AddSprite(UISprite& s, const Matrix4x4& m, const Color32& c, UiG
         case UISprite::Type::Sliced: {
             if (!sd || !tex) break;
             float W = float(tex->width()), H = float(tex->height());
-            float bl = float(sd->borderLeft), br = float(sd->borderRight);
-            float bt = float(sd->borderTop), bb = float(sd->borderBottom);
+            // Borders in local units: the atlas's pixels times their size.
+            const float unit = s.atlas->pixelSize;
+            float bl = float(sd->borderLeft) * unit, br = float(sd->borderRight) * unit;
+            float bt = float(sd->borderTop) * unit, bb = float(sd->borderBottom) * unit;
             // Borders larger than the widget shrink together.
             float w = x1 - x0, h = y1 - y0;
             if (bl + br > w && bl + br > 0) {
@@ -222,7 +224,8 @@ void UiBuilder::AddSprite(UISprite& s, const Matrix4x4& m, const Color32& c, UiG
         }
         case UISprite::Type::Tiled: {
             if (!sd || !tex || sd->width <= 0 || sd->height <= 0) break;
-            float tw = float(sd->width), th = float(sd->height);
+            float tw = float(sd->width) * s.atlas->pixelSize, th = float(sd->height) * s.atlas->pixelSize;
+            if (tw < 1 || th < 1) break;
             int count = 0;
             for (float y = y0; y < y1 && count < 4096; y += th)
                 for (float x = x0; x < x1 && count < 4096; x += tw, ++count) {

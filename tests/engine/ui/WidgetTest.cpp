@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/MathExpect.h"
 #include "engine/ui/UITestSupport.h"
 
@@ -54,6 +55,17 @@ TEST_F(UITest, AnchorsKeepObjectsAtTheScreenSides) {
     EXPECT_TRUE(mathtest::Near(g->transform()->localPosition(), Vector3(630, 340, 0), 1e-2f));
     anchor->SetEnabled(true);
     EXPECT_TRUE(mathtest::Near(g->transform()->localPosition(), Vector3(0, 0, 0), 1e-2f));
+
+    // On a screen half the size a local offset keeps its share of it; a pixel offset its pixels.
+    Screen::SetSize(640, 360);
+    anchor->side = UIAnchor::Side::TopRight;
+    anchor->localOffset = {-10, -20};
+    Frames(1);
+    EXPECT_TRUE(mathtest::Near(g->transform()->localPosition(), Vector3(630, 340, 0), 1e-2f));
+    anchor->localOffset = {0, 0};
+    anchor->pixelOffset = {-10, -20};
+    Frames(1);
+    EXPECT_TRUE(mathtest::Near(g->transform()->localPosition(), Vector3(620, 320, 0), 1e-2f));
 }
 
 TEST_F(UITest, BoundsOfAWidgetTree) {

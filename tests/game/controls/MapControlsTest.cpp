@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UICamera.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/controls/CustomControl.h"
 #include "game/controls/DrivingBot.h"
 #include "game/controls/GUICarHUD.h"
@@ -15,7 +16,9 @@
 #include "game/data/DB.h"
 #include "game/events/GameEventManager.h"
 #include "game/garage/MiniSettingPanel.h"
+#include "game/flow/CarHelper.h"
 #include "game/flow/FlowFixture.h"
+#include "game/flow/SceneCarLoader.h"
 #include "game/vehicle/HILOSystem.h"
 
 using namespace engine;
@@ -128,6 +131,38 @@ TEST_F(MapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
     EXPECT_FALSE(Active("UI Root/InputPanel/Controls/SteeringWheel"));
     EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Slide"));
     EXPECT_FALSE(Active("UI Root/InputPanel/Controls/Gas"));
+}
+
+TEST_F(MapControlsTest, TheDashboardShowsTheCarAndItsLightsSwitchTheDrive) {
+    Open(SCENES::MAP_02);
+    Seconds(5);  // the car is loaded and its engine runs
+    ASSERT_TRUE(SceneCarLoader::Instance && SceneCarLoader::Instance->LOADED_CAR);
+    auto* vc = SceneCarLoader::Instance->LOADED_CAR->GetComponent<VehicleController>();
+    ASSERT_NE(vc, nullptr);
+    EXPECT_EQ(Text("UI Root/CarHud/Unit"), "km/h");
+    EXPECT_EQ(Text("UI Root/CarHud/Speed"), "000");
+    // The revs at idle fill part of the dial, below its red zone.
+    auto* rpm = At("UI Root/CarHud/Rpm")->GetComponent<UISprite>();
+    EXPECT_GT(rpm->fillAmount(), 0.05f);
+    EXPECT_LT(rpm->fillAmount(), 0.75f);
+    EXPECT_EQ(Text("UI Root/CarHud/RpmValue"), std::to_string(GUICarHUD::Instance->rpm));
+
+    // The differential lock light: dim while open, lit and locking once tapped, open again on the next.
+    auto* light = At("UI Root/Differential/Lock")->GetComponent<UILabel>();
+    const Color32 dim = light->color;
+    EXPECT_EQ(vc->axles[0].differential.type, DifferentialType::Open);
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/Differential/Lock")));
+    EXPECT_EQ(CarHelper::Instance->DifferantialType, Vardo::DifferantialType::LOCK);
+    EXPECT_EQ(vc->axles[0].differential.type, DifferentialType::Locking);
+    EXPECT_EQ(vc->transmission.differential.type, DifferentialType::Locking);
+    EXPECT_NE(Color32(light->color), dim);
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/Differential/Lock")));
+    EXPECT_EQ(vc->axles[1].differential.type, DifferentialType::Open);
+    EXPECT_EQ(Color32(light->color), dim);
+    // A change made elsewhere (the bot, a page) shows too.
+    CarHelper::Instance->DifferantialType = Vardo::DifferantialType::LOCK;
+    CarHelper::Instance->Change_DifferantialType();
+    EXPECT_NE(Color32(light->color), dim);
 }
 
 TEST_F(MapControlsTest, AMapWithoutARouteLeavesTheBotToWander) {
