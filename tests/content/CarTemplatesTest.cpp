@@ -246,7 +246,8 @@ TEST_F(CarTemplatesTest, EveryCabHasAnInsideAndTheDriversEyesInIt) {
                                               engine::Quaternion::identity());
         engine::Transform* cabin = car->transform()->Find("Cabin");
         ASSERT_TRUE(cabin);
-        for (const char* part : {"Frame", "Interior", "SteeringWheel"}) {
+        // The roof and pillars are the body's (its model); the cab holds what is inside.
+        for (const char* part : {"Interior", "SteeringWheel"}) {
             engine::Transform* t = cabin->Find(part);
             ASSERT_TRUE(t) << part;
             EXPECT_GT(t->GetComponent<engine::MeshFilter>()->sharedMesh()->vertexCount(), 0) << part;
