@@ -67,6 +67,8 @@ DataValue Entry(const DataValue& root, const char* table, const DataValue& name,
 struct EffectRecipe {
     Color color;
     float size = 0, lifetime = 0, speed = 0, rate = 0;
+    float gravity = 0;  // share of gravity: thrown clods and drops fall, dust floats
+    bool upward = false;
 };
 
 EffectRecipe ReadEffect(const DataValue& j) {
@@ -76,6 +78,9 @@ EffectRecipe ReadEffect(const DataValue& j) {
     e.lifetime = j.Number("lifetime", 0.05f, 10);
     e.speed = j.Number("speed", 0, 50);
     e.rate = j.Number("rate", 0, 500);
+    // Dust and smoke float unless the file says they fall.
+    e.gravity = j.Number("gravity", 0, 5, 0);
+    e.upward = j.Flag("upward", false);
     return e;
 }
 
@@ -95,6 +100,8 @@ GameObject* BuildEffect(const std::string& name, const EffectRecipe& e) {
         ps->main().startSpeed = e.speed * (i == 0 ? 1 : 0.6f);
         ps->main().startColor = e.color;
         ps->main().worldSpace = true;
+        ps->main().gravityModifier = e.gravity;
+        ps->main().upward = e.upward;
         ps->main().maxParticles = 200;
         ps->emission().rateOverTime = i == 0 ? e.rate : e.rate * 0.4f;
         ps->material = mat;

@@ -62,7 +62,9 @@ void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count && int(particles_.size()) < main_.maxParticles; ++i) {
         Particle p;
         p.position = origin;
-        Vector3 dir = main_.worldSpace ? transform()->TransformDirection(Random::onUnitSphere()) : Random::onUnitSphere();
+        Vector3 local = Random::onUnitSphere();
+        if (main_.upward && local.y < 0) local.y = -local.y;
+        Vector3 dir = main_.worldSpace ? transform()->TransformDirection(local) : local;
         p.velocity = dir * main_.startSpeed;
         p.size = main_.startSize;
         p.color = main_.startColor;
@@ -73,8 +75,12 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float t) {
     if (t <= 0) return;
+    // Gravity pulls along the world's down; a local system feels it turned into its own frame.
+    Vector3 pull{0, -9.81f * main_.gravityModifier * t, 0};
+    if (!main_.worldSpace && main_.gravityModifier != 0) pull = transform()->InverseTransformDirection(pull);
     for (auto& p : particles_) {
         p.remainingLifetime -= t;
+        p.velocity = p.velocity + pull;
         p.position = p.position + p.velocity * t;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });

@@ -3,7 +3,8 @@
 // active (see DrawList.h).
 //
 // A particle system simulates on the CPU in its Update: particles are born at the object with the
-// start values, move with their velocity and die after their lifetime. Emit works whether or not the
+// start values, move with their velocity (pulled down by gravity times gravityModifier) and die after
+// their lifetime. Emit works whether or not the
 // system plays; a playing system also emits rateOverTime particles a second.
 #include <memory>
 #include <vector>
@@ -36,6 +37,10 @@ public:
         bool loop = true;
         bool playOnAwake = true;
         bool worldSpace = false;
+        // Share of gravity (9.81 m/s² down the world's y) on the particles: 0 floats, 1 falls like a stone.
+        float gravityModifier = 0;
+        // Born flying into the half of the sphere above the object's xz plane only (thrown up, not down).
+        bool upward = false;
     };
     struct EmissionModule {
         bool enabled = true;

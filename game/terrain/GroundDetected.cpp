@@ -193,9 +193,16 @@ void GroundDetected::Apply(int gi, int x, bool tagKey) {
     const float k = FindSkid(w);
 
     if (DirtyMaterials* dirt = dirtyMaterials.get()) {
-        const float gain = g.dirtIntensity * std::clamp(k, 0.2f, 1.0f) * Time::deltaTime();
-        if (g.dirty) dirt->dirtIntensity = std::clamp(dirt->dirtIntensity + gain, 0.0f, 1.0f);
-        if (g.water) dirt->dirtIntensity = std::clamp(dirt->dirtIntensity - gain, 0.0f, 1.0f);
+        // Mud is thrown up by a wheel that rolls or spins: a fifth of the rate at 10 km/h and more, the
+        // rest with the slip; a parked car (settling on its springs, under 1 km/h) stays as it is. Water
+        // washes even a car standing in it.
+        const float rolling = s < 0.1f ? 0.0f : std::min(s, 1.0f);
+        const float thrown = std::clamp(k + 0.2f * rolling, 0.0f, 1.0f);
+        if (g.dirty)
+            dirt->dirtIntensity = std::clamp(dirt->dirtIntensity + g.dirtIntensity * thrown * Time::deltaTime(), 0.0f, 1.0f);
+        if (g.water)
+            dirt->dirtIntensity = std::clamp(
+                dirt->dirtIntensity - g.dirtIntensity * std::clamp(k, 0.2f, 1.0f) * Time::deltaTime(), 0.0f, 1.0f);
     }
 
     for (auto* arr : {&g.dustParticalLocal, &g.dustPartical}) {

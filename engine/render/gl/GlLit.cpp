@@ -26,6 +26,7 @@ GlLit::GlLit()
     program_->Set("uMainTex", kUnitMain);
     program_->Set("uDecalTex", kUnitDecal);
     program_->Set("uShadowMap", kUnitShadow);
+    program_->Set("uTrackTex", kUnitTrack);
     glUseProgram(0);
 }
 
@@ -136,6 +137,10 @@ void GlLit::Apply(GlContext& c, const GlMaterial& m) {
     glBindTexture(GL_TEXTURE_2D, main ? main : c.res.White());
     glActiveTexture(GL_TEXTURE0 + kUnitDecal);
     glBindTexture(GL_TEXTURE_2D, decal ? decal : c.res.White());
+    GLuint track = c.res.Texture(m.track);
+    p.Set("uHasTrack", track ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0 + kUnitTrack);
+    glBindTexture(GL_TEXTURE_2D, track ? track : c.res.White());
     if (m.cull == 0) {
         glDisable(GL_CULL_FACE);
     } else {

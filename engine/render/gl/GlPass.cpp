@@ -38,6 +38,7 @@ GlMaterial ReadMaterial(const Material& m) {
         p.body.a = 1;
     }
     p.decal = m.GetTexture("_2Decal");
+    p.track = m.GetTexture("_TrackTex");
     p.metallic = std::clamp(m.GetFloat("_Metallic"), 0.0f, 1.0f);
     if (m.HasProperty("_Glossiness")) p.gloss = std::clamp(m.GetFloat("_Glossiness"), 0.0f, 1.0f);
     if (m.HasProperty("_DirtColor")) p.dirtColor = m.GetColor("_DirtColor");

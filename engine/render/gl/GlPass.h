@@ -25,7 +25,7 @@ class GlProgram;
 class Light;
 
 // Texture units the programs agree on.
-constexpr GLint kUnitMain = 0, kUnitDecal = 1, kUnitShadow = 2, kUnitTerrain = 3;
+constexpr GLint kUnitMain = 0, kUnitDecal = 1, kUnitShadow = 2, kUnitTerrain = 3, kUnitTrack = 4;
 
 Vector3 Rgb(const Color& c, float k = 1);
 Color32 Bytes(const Color& c);
@@ -39,6 +39,8 @@ struct GlMaterial {
     float metallic = 0, gloss = 0.3f, dirt = 0, mud = 0, cutoff = -1;
     Vector3 emission;
     std::shared_ptr<Texture> mainTex, decal;
+    // Tyre prints pressed into a mud mesh ("_TrackTex": depth in red).
+    std::shared_ptr<Texture> track;
     int cull = 2;  // 0 off, 1 front, 2 back
     bool unlit = false, transparent = false, additive = false, particle = false, water = false;
     std::shared_ptr<Texture> ripple;

@@ -5,7 +5,7 @@ namespace engine::glsl {
 
 // Meshes, particles and lines: one program, switched by uniforms. The material side carries the
 // game's properties: body paint colour (_1DecalColor), the decal layer (_2Decal), dirt and mud
-// (_DirtColor with _DirtIntensity / _MudIntensity), metallic and gloss; the light side a sun with a
+// (_DirtColor with _DirtIntensity / _MudIntensity), tyre prints in mud (_TrackTex), metallic and gloss; the light side a sun with a
 // shadow map, up to eight point and spot lights, a three-colour ambient and fog.
 inline const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -183,6 +183,8 @@ uniform float uCutoff;
 uniform int uWater;
 uniform sampler2D uRipple;
 uniform int uHasRipple;
+uniform sampler2D uTrackTex;
+uniform int uHasTrack;
 uniform float uTime;
 uniform float uSpeed;
 uniform float uScale;
@@ -235,6 +237,19 @@ void main() {
     }
     float gloss = uGloss;
     float metallic = uMetallic;
+    // Tyre prints in a mud mesh: darker, wetter ground, and the tread's ribs catching the light. The
+    // prints are stamped at (u, 1 - v).
+    vec2 printSlope = vec2(0.0);
+    if (uHasTrack != 0) {
+        vec2 tuv = vec2(vUV0.x, 1.0 - vUV0.y);
+        vec2 texel = 1.0 / vec2(textureSize(uTrackTex, 0));
+        float t0 = clamp(texture(uTrackTex, tuv).r, 0.0, 1.0);
+        float tx = clamp(texture(uTrackTex, tuv + vec2(texel.x, 0.0)).r, 0.0, 1.0);
+        float ty = clamp(texture(uTrackTex, tuv + vec2(0.0, texel.y)).r, 0.0, 1.0);
+        printSlope = vec2(tx - t0, ty - t0);
+        albedo *= 1.0 - 0.45 * t0;
+        gloss = mix(gloss, 0.6, t0 * 0.7);
+    }
     float grime = max(uDirt, uMud);
     if (grime > 0.0) {
         // Dirt gathers in patches that stay on the body as it moves.
@@ -250,6 +265,8 @@ void main() {
     }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+    // A print is a dent: its edges lean towards its middle (texture v runs against world z).
+    if (uHasTrack != 0) n = normalize(n + vec3(printSlope.x, 0.0, -printSlope.y) * 3.0);
     fragColor = vec4(Fog(Shade(albedo, gloss, metallic, n) + uEmission), base.a);
 }
 )";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -168,6 +170,35 @@ TEST_F(RenderTest, MeshesCheckTheirTrianglesAndKeepBounds) {
     line->SetPosition(5, {9, 9, 9});  // out of range: ignored
     EXPECT_EQ(line->GetPosition(1), Vector3(0, 1, 10));
     EXPECT_EQ(line->positionCount(), 2);
+}
+
+TEST_F(RenderTest, ThrownParticlesArcUpAndComeDown) {
+    GameObject* g = GameObject::Create("Clods");
+    g->transform()->SetPosition({0, 1, 0});
+    auto* ps = g->AddComponent<ParticleSystem>();
+    ps->main().playOnAwake = false;
+    ps->main().worldSpace = true;
+    ps->main().startSpeed = 4;
+    ps->main().startLifetime = 2;
+    ps->main().upward = true;
+    ps->main().gravityModifier = 1;
+    Frames(1);
+    ps->Emit(50);
+    for (const Particle& p : ps->particles()) EXPECT_GE(p.velocity.y, 0);
+    // Up at first, at most v²/2g above the start, then back below it before their time is up.
+    float highest = 0;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        for (const Particle& p : ps->particles()) highest = std::max(highest, p.position.y);
+    }
+    EXPECT_GT(highest, 1.2f);
+    EXPECT_LE(highest, 1 + 16 / (2 * 9.81f) + 0.05f);
+    Seconds(1.2);
+    ASSERT_EQ(ps->particleCount(), 50);
+    for (const Particle& p : ps->particles()) {
+        EXPECT_LT(p.position.y, 1);
+        EXPECT_LT(p.velocity.y, 0);
+    }
 }
 
 TEST_F(RenderTest, ParticleSystemsEmitPlayAndClearWithTheirChildren) {

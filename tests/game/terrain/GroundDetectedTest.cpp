@@ -230,11 +230,28 @@ TEST_F(GroundDetectedTest, ACarStandingOnMudTakesItsDragAndGripButShowsAndSounds
     }
     EXPECT_NEAR(Mud().dustS->volume(), 0, 0.01f);
     EXPECT_NEAR(Mud().skidS->volume(), 0, 0.01f);
-    // Standing in mud still dirties the car at the least slip's rate, 0.4 x 0.2 a second, for each
-    // of the four wheels.
+    // A car parked in mud stays clean: nothing rolls or spins to throw the mud up.
     float before = dirt->dirtIntensity;
+    Seconds(3);
+    EXPECT_FLOAT_EQ(dirt->dirtIntensity, before);
+}
+
+TEST_F(GroundDetectedTest, DirtGrowsWithSpeedAndSlipNotWithTime) {
+    Ready();
+    Drive(0.5f);
+    // Rolling through the mud at 10 km/h and more: at least a fifth of the mud's rate for each wheel.
+    ASSERT_TRUE(e.RunUntil([&] { return vc->speedKmh() > 10; }, 15)) << vc->speedKmh();
+    const float before = dirt->dirtIntensity;
     Seconds(0.5);
-    EXPECT_NEAR(dirt->dirtIntensity - before, 4 * 0.4f * 0.2f * 0.5f, 0.01f);
+    EXPECT_GE(dirt->dirtIntensity - before, 4 * 0.4f * 0.2f * 0.5f - 0.01f);
+    // Stopped again: it stays where it got to.
+    vc->input.vertical = 0;
+    vc->input.handbrake = 1;
+    ASSERT_TRUE(e.RunUntil([&] { return vc->speedKmh() < 0.05f; }, 15)) << vc->speedKmh();
+    Seconds(0.5);
+    const float stopped = dirt->dirtIntensity;
+    Seconds(2);
+    EXPECT_FLOAT_EQ(dirt->dirtIntensity, stopped);
 }
 
 TEST_F(GroundDetectedTest, TheWaterFlagOverridesWhateverIsUnderTheWheels) {
@@ -254,7 +271,8 @@ TEST_F(GroundDetectedTest, TheWaterFlagOverridesWhateverIsUnderTheWheels) {
 TEST_F(GroundDetectedTest, DirtBuildsUpToOneAndStaysThere) {
     Ready();
     dirt->dirtIntensity = 0.99f;
-    Seconds(1);
+    Drive(0.5f);
+    Seconds(3);
     EXPECT_FLOAT_EQ(dirt->dirtIntensity, 1);
     Frames(1);
     EXPECT_FLOAT_EQ(tyre->GetFloat("_MudIntensity"), 1);

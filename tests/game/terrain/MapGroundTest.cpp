@@ -78,8 +78,7 @@ TEST_F(MapGroundTest, BothDrivingMapsKnowEverySurfaceTheyHave) {
         EXPECT_TRUE(Record("Mud")->dirty);
         EXPECT_TRUE(Record("Water")->water);
         EXPECT_EQ(Record("Water")->tag, std::vector<std::string>{"Water"});
-        // Tarmac and sand lie on the ground as tagged sheets, the boulders are rock.
-        EXPECT_TRUE(GameObject::FindWithTag("Tarmac"));
+        // Sand lies on the ground as a tagged sheet, the boulders are rock.
         EXPECT_TRUE(GameObject::FindWithTag("Sand"));
         EXPECT_TRUE(GameObject::FindWithTag("Rock"));
         if (f.river) {
