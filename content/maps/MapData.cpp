@@ -35,6 +35,20 @@ std::vector<Disc> Discs(const DataValue& j, const char* key, float mapSize, bool
     return out;
 }
 
+std::vector<Ramp> Ramps(const DataValue& j, float mapSize) {
+    std::vector<Ramp> out;
+    auto list = j.Find("ramps");
+    if (!list) return out;
+    for (const DataValue& r : list->Items()) {
+        if (!r.IsObject()) r.Expected("{\"from\": [x, z], \"to\": [x, z], \"width\": W, \"bank\": B}");
+        auto from = r.Get("from").AsNumbers(2, 0, mapSize), to = r.Get("to").AsNumbers(2, 0, mapSize);
+        Ramp ramp{from[0], from[1], to[0], to[1], r.Number("width", 2, 100), r.Number("bank", 0, 200)};
+        if (from == to) r.Get("to").Expected("an end apart from the start");
+        out.push_back(ramp);
+    }
+    return out;
+}
+
 MapFigures ReadMap(const std::string& name, const DataValue& j) {
     if (!j.IsObject()) j.Expected("an object of the map's figures");
     MapFigures m;
@@ -84,6 +98,7 @@ MapFigures ReadMap(const std::string& name, const DataValue& j) {
     }
     m.mudFields = Discs(j, "mudFields", m.size(), false);
     m.rockFields = Discs(j, "rockFields", m.size(), true);
+    m.ramps = Ramps(j, m.size());
     m.rockSlope = j.Number("rockSlope", 5, 85, m.rockSlope);
     const DataValue spawn = j.Get("spawn");
     if (!spawn.IsList() || spawn.Items().size() != 3) spawn.Expected("[x, z, heading]");
@@ -186,7 +201,41 @@ float MapGround::WaterLevel() const {
     return f_.river->floor - f_.river->depth + f_.river->water;
 }
 
+namespace {
+
+struct OnRamp {
+    float t = 0, weight = 0;
+};
+
+// Where along the ramp the point lies (0 at its start, 1 at its end) and how much of its road is there.
+OnRamp Along(const Ramp& r, float x, float z) {
+    const float dx = r.toX - r.fromX, dz = r.toZ - r.fromZ;
+    const float t = std::clamp(((x - r.fromX) * dx + (z - r.fromZ) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
+    const float ox = x - (r.fromX + t * dx), oz = z - (r.fromZ + t * dz);
+    const float off = std::sqrt(ox * ox + oz * oz);
+    return {t, 1 - SmoothStep(r.width / 2, r.width / 2 + r.bank, off)};
+}
+
+}  // namespace
+
+float MapGround::RampWeight(float x, float z) const {
+    float w = 0;
+    for (const Ramp& r : f_.ramps) w = std::max(w, Along(r, x, z).weight);
+    return w;
+}
+
 float MapGround::Height(float x, float z) const {
+    float h = NaturalHeight(x, z);
+    for (const Ramp& r : f_.ramps) {
+        const OnRamp on = Along(r, x, z);
+        if (on.weight <= 0) continue;
+        const float road = NaturalHeight(r.fromX, r.fromZ) + (NaturalHeight(r.toX, r.toZ) - NaturalHeight(r.fromX, r.fromZ)) * on.t;
+        h += (road - h) * on.weight;
+    }
+    return std::clamp(h, 0.0f, f_.height);
+}
+
+float MapGround::NaturalHeight(float x, float z) const {
     float h = f_.base + f_.hillAmplitude * Fractal(x, z, f_.hillWavelength, f_.hillOctaves, f_.seed);
     if (f_.rimWidth > 0) {
         float edge = std::min({x, z, f_.size() - x, f_.size() - z});
@@ -222,6 +271,11 @@ std::array<float, 4> MapGround::Weights(float x, float z, float slopeDeg) const 
         // Mud along the river's edge of the valley floor.
         mud = std::max(
             mud, 0.6f * (1 - SmoothStep(0, 10, std::abs(d - (f_.river->width / 2 + f_.river->bank + 10)))));
+    }
+    // A ramp's road is gravel, whatever the ground was.
+    if (float road = RampWeight(x, z); road > 0) {
+        gravel = std::max(gravel, road);
+        mud *= 1 - road;
     }
     // Rock wins over mud, mud over gravel, gravel over grass.
     w[kRock] = rock;

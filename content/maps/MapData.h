@@ -16,6 +16,14 @@ struct Disc {
     int boulders = 0;
 };
 
+// A graded road between two points of the ground: flat across its width, rising evenly from the
+// ground's height at one end to the ground's height at the other, with banks that blend into the
+// ground beside it.
+struct Ramp {
+    float fromX = 0, fromZ = 0, toX = 0, toZ = 0;
+    float width = 0, bank = 0;
+};
+
 // Every figure comes from the file; only rockSlope may be left out.
 struct MapFigures {
     std::string name;
@@ -38,6 +46,7 @@ struct MapFigures {
     // Raised ground along the map's edges.
     float rimHeight = 0, rimWidth = 0;
     std::vector<Disc> mudFields, rockFields;
+    std::vector<Ramp> ramps;
     float rockSlope = 30;  // degrees where the ground turns to rock
     float spawnX = 0, spawnZ = 0, spawnHeading = 0;
 
@@ -61,6 +70,8 @@ class MapGround {
 
     // Ground height in metres at a map point (0 .. figures().height).
     float Height(float x, float z) const;
+    // How much of a ramp's road is at the point: 1 on the road, 0 beyond its banks.
+    float RampWeight(float x, float z) const;
     // The river's centre line across x at a point along z.
     float RiverX(float z) const;
     // The water surface's height, when the map has a river.
@@ -69,6 +80,7 @@ class MapGround {
     std::array<float, 4> Weights(float x, float z, float slopeDeg) const;
 
   private:
+    float NaturalHeight(float x, float z) const;
     const MapFigures& f_;
 };
 

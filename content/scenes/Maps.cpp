@@ -4,12 +4,14 @@
 #include "content/Content.h"
 #include "content/cameras/CameraRigs.h"
 #include "content/maps/MapData.h"
+#include "content/maps/MapEvents.h"
 #include "content/maps/MapSurfaces.h"
 #include "content/maps/MapTerrain.h"
 #include "content/maps/MapTracks.h"
 #include "content/maps/SurfaceAreas.h"
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
+#include "content/ui/EventPanels.h"
 #include "content/ui/Layouts.h"
 #include "content/ui/PlayerStatus.h"
 #include "engine/core/Scene.h"
@@ -70,11 +72,13 @@ void BuildMap(const MapFigures& f) {
     GameObject* hud = MapUI();
     FitSurfaceMap(f, UIFind<UILabel>(hud, "SurfaceType", "map_hud.json"));
     BotRouteFor(f.name);
+    if (FitMapEvents(f)) EventPanels(hud->transform()->root()->gameObject());
 }
 
 }  // namespace
 
 void RegisterMaps() {
+    RegisterEventTemplates();
     for (const auto& entry : Maps()) {
         const MapFigures* f = &entry.second;
         SceneManager::RegisterScene(f->name, [f](Scene&) { BuildMap(*f); });

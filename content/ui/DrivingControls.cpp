@@ -194,8 +194,12 @@ GameObject* DrivingHud(GameObject* uiRoot) {
                              [buttons] {
                                  if (*buttons) (*buttons)->CamButton();
                              }},
-                            {"Respawn", [buttons] {
+                            {"Respawn",
+                             [buttons] {
                                  if (*buttons) (*buttons)->ReSpawnButton();
+                             }},
+                            {"Pause", [buttons] {
+                                 if (*buttons) (*buttons)->PauseButton();
                              }}};
     Engine::Current().BeginConstruction();
     GameObject::Create("MiniSettingPanel")->AddComponent<MiniSettingPanel>();

@@ -14,6 +14,18 @@ std::string ToString(UpgradeType type) {
     return std::to_string(int32_t(type));
 }
 
+std::string ToString(GameMode mode) {
+    switch (mode) {
+        case GameMode::ROCKCLIMBING:
+            return "ROCKCLIMBING";
+        case GameMode::RACING:
+            return "RACING";
+        case GameMode::HILLCLIMBING:
+            return "HILLCLIMBING";
+    }
+    return std::to_string(int32_t(mode));
+}
+
 namespace {
 engine::Vector3 LocalOf(const engine::Ref<engine::GameObject>& o) {
     return o ? o->transform()->localPosition() : engine::Vector3();

@@ -71,6 +71,9 @@ enum class UpgradeType : int32_t { ENGINE = 0, GEARBOX = 1, DAMAGE = 2 };
 // The member's name, as an upgrade's save key spells it ("ENGINE"); the number for a value outside
 // the enumeration.
 std::string ToString(UpgradeType type);
+// The member's name ("HILLCLIMBING"), as the telemetry reports a finished event; the number for a
+// value outside the enumeration.
+std::string ToString(GameMode mode);
 
 // The underside parts the mechanic view moves.
 struct MechanicWheels {

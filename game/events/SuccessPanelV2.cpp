@@ -10,12 +10,14 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/CarBonus.h"
 #include "game/data/Sfx.h"
+#include "game/data/VardoStatics.h"
 #include "game/events/EventModes.h"
 #include "game/events/EventUI.h"
 #include "game/events/GameEventManager.h"
 #include "game/events/OnFinishTrigger.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/garage/MoneyManager.h"
+#include "game/online/VardoServices.h"
 
 using namespace engine;
 using eventui::Show;
@@ -47,6 +49,8 @@ void SuccessPanelV2::OnFinish(GameMode gameMode) {
     PlayerPrefs::SetInt(kAdCounterKey, ads + 1);
     Show(adButton, ads % 2 == 0);
     if (Sfx::Instance) Sfx::Instance->PlaySfx(Vardo::Sfx::COIN);
+    if (VardoServices::Srv)
+        VardoServices::Srv->SendReportData(VardoStatics::END_EVENT, Vardo::ToString(gameMode));
     if (TAlpha) {
         TAlpha->ResetToBeginning();
         TAlpha->PlayForward();

@@ -33,7 +33,12 @@ TEST_F(UILayoutsTest, TheSetupScreenStartsEachControlWhereTheHudPutsIt) {
     GameObject* hud = CreateUIRoot("Hud Root");
     GameObject* setup = CreateUIRoot("Setup Root");
     content::ui::ReadLayout("driving_hud.json")
-        .Build(hud, {{"LO", [] {}}, {"HI", [] {}}, {"Differential", [] {}}, {"Camera", [] {}}, {"Respawn", [] {}}});
+        .Build(hud, {{"LO", [] {}},
+                     {"HI", [] {}},
+                     {"Differential", [] {}},
+                     {"Camera", [] {}},
+                     {"Respawn", [] {}},
+                     {"Pause", [] {}}});
     content::ui::ReadLayout("control_setup.json")
         .Build(setup, {{"Save", [] {}}, {"Reset", [] {}}, {"Close", [] {}}});
     for (const char* name : {"SteeringWheel", "Arrows", "HandBrake", "Brake", "Gas", "Slide"}) {
