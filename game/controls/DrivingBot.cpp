@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/controls/CustomInput.h"
 
@@ -51,7 +52,9 @@ GameObject* DrivingBot::Spawn() {
     return g;
 }
 
-VehicleController* DrivingBot::car() const { return car_.get(); }
+VehicleController* DrivingBot::car() const {
+    return car_.get();
+}
 
 void DrivingBot::Log(const std::string& line) {
     Debug::Log("bot: " + line);
@@ -195,7 +198,10 @@ void DrivingBot::Update() {
             CheckHeadway(dt);
             return;
         case Mode::Drive:
-            Drive(dt);
+            if (event_)
+                DriveEvent(pos, dt);
+            else
+                Drive(dt);
             CheckHeadway(dt);
             return;
     }
@@ -214,10 +220,29 @@ void DrivingBot::Drive(float /*dt*/) {
         NextTarget();
         target = Target();
     }
+    Steer(target, cruiseKmh);
+}
+
+void DrivingBot::DriveEvent(const Vector3& pos, float dt) {
+    BotEventRun::Order order = event_->Next(pos, dt);
+    auto* body = car_->GetComponent<Rigidbody>();
+    if (order.hold || (body && body->isKinematic())) {
+        // Held by the game (a question, a pause, the result): no headway is due.
+        Feed(0, 0);
+        checkTime_ = 0;
+        checkPos_ = pos;
+        return;
+    }
+    Steer(order.target, std::min(cruiseKmh, order.maxKmh));
+}
+
+void DrivingBot::Steer(const Vector3& target, float cruise) {
+    VehicleController& car = *car_;
+    Transform* t = car.transform();
     Vector3 local = t->InverseTransformPoint(target);
     float angle = std::atan2(local.x, local.z) * Mathf::Rad2Deg;
     float steer = Mathf::Clamp(angle / fullLockDegrees, -1.0f, 1.0f);
-    float wanted = Mathf::Lerp(cruiseKmh, cornerKmh, std::fabs(angle) / 70.0f);
+    float wanted = Mathf::Lerp(cruise, std::min(cornerKmh, cruise), std::fabs(angle) / 70.0f);
     float kmh = car.speedKmh();
     float vertical;
     if (kmh < wanted)

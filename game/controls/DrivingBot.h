@@ -4,12 +4,14 @@
 // respawn key R. It follows the waypoints of the map's BotRoute in a loop, or wanders around where the
 // car started when the map lists none. When the car stops making headway it backs off once, then asks
 // for a respawn; a car on its roof is respawned at once.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector3.h"
+#include "game/controls/BotEventRun.h"
 
 namespace engine {
 class GameObject;
@@ -48,6 +50,11 @@ class DrivingBot : public engine::Component {
     void OnDisable() override;
     void OnApplicationQuit() override;
 
+    // Runs the offered event of the kind instead of lapping the route: to its start marker, the
+    // question answered, then through its gates to the finish.
+    void RunEvent(Vardo::GameMode kind) { event_ = std::make_unique<BotEventRun>(kind); }
+    const BotEventRun* eventRun() const { return event_.get(); }
+
     // What it drove so far.
     float distanceDriven() const { return distance_; }
     int waypointsReached() const { return reached_; }
@@ -63,6 +70,8 @@ class DrivingBot : public engine::Component {
     void NearestWaypoint(const engine::Vector3& from);
     void NextTarget();
     void Drive(float dt);
+    void DriveEvent(const engine::Vector3& pos, float dt);
+    void Steer(const engine::Vector3& target, float cruise);
     void CheckHeadway(float dt);
     void Respawn(const std::string& why);
     void Feed(float horizontal, float vertical);
@@ -87,4 +96,5 @@ class DrivingBot : public engine::Component {
     int reached_ = 0;
     int respawns_ = 0;
     float reverseSteer_ = 0;
+    std::unique_ptr<BotEventRun> event_;
 };
