@@ -41,7 +41,6 @@
 #include "engine/vehicle/WheelController.h"
 #include "game/controls/CustomInput.h"
 #include "game/controls/InputAPI.h"
-#include "game/controls/Pedals.h"
 #include "game/vehicle/HILOSystem.h"
 
 namespace app {
@@ -122,10 +121,14 @@ class Run {
 
     // The controls, as the player works them.
     void Pedal(float vertical) { engine::InputSystem::Current().SetAxis("Vertical", vertical); }
+    // The hand brake as a desktop player works it (the driving keys hide the on-screen lever): the
+    // space bar held, taken at the next frame.
     bool HandBrake(bool on) {
-        HandBrakePedal* lever = InputAPI::Instance ? InputAPI::Instance->HandBrakePdl.get() : nullptr;
-        if (!lever) return false;
-        return lever->status == on || (engine::UICamera::Tap(lever->gameObject()) && lever->status == on);
+        if (!InputAPI::Instance) return false;
+        if (on) engine::InputSystem::Current().KeyDown(engine::KeyCode::Space);
+        else engine::InputSystem::Current().KeyUp(engine::KeyCode::Space);
+        Step();
+        return InputAPI::Instance->HandBrake() == on;
     }
     // The test's range, through the selector's buttons.
     bool Range() {

@@ -54,7 +54,9 @@ void InputSystem::MouseMove(Vector2 p) { pendingMouse_ = p; }
 void InputSystem::MouseButtonDown(int b) { events_.push_back({Event::MouseDown, b, {}}); }
 void InputSystem::MouseButtonUp(int b) { events_.push_back({Event::MouseUp, b, {}}); }
 void InputSystem::MouseScroll(Vector2 d) { pendingScroll_ = pendingScroll_ + d; }
-void InputSystem::TouchBegin(int id, Vector2 p) { events_.push_back({Event::TouchBegin, id, p}); }
+void InputSystem::TouchBegin(int id, Vector2 p, bool fromMouse) {
+    events_.push_back({Event::TouchBegin, id, p, fromMouse});
+}
 void InputSystem::TouchMove(int id, Vector2 p) { events_.push_back({Event::TouchMove, id, p}); }
 void InputSystem::TouchEnd(int id) { events_.push_back({Event::TouchEnd, id, {}}); }
 void InputSystem::TouchCancel(int id) { events_.push_back({Event::TouchCancel, id, {}}); }
@@ -121,7 +123,7 @@ void InputSystem::ReadInput() {
                 }
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](auto& t) { return t.fingerId == e.id; });
                 if (it != touches_.end()) break;
-                touches_.push_back(Touch{e.id, e.pos, {0, 0}, float(dt), 1, TouchPhase::Began});
+                touches_.push_back(Touch{e.id, e.pos, {0, 0}, float(dt), 1, TouchPhase::Began, e.fromMouse});
                 changedTouches.push_back(e.id);
                 break;
             }

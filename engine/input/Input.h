@@ -41,6 +41,8 @@ struct Touch {
     float deltaTime = 0;
     int tapCount = 1;
     TouchPhase phase = TouchPhase::Began;
+    // Made by the mouse's left button standing in for a finger.
+    bool fromMouse = false;
 };
 
 class InputSystem : public EngineSystem {
@@ -57,7 +59,7 @@ public:
     void MouseButtonDown(int button);
     void MouseButtonUp(int button);
     void MouseScroll(Vector2 delta);
-    void TouchBegin(int id, Vector2 position);
+    void TouchBegin(int id, Vector2 position, bool fromMouse = false);
     void TouchMove(int id, Vector2 position);
     void TouchEnd(int id);
     void TouchCancel(int id);
@@ -95,6 +97,7 @@ private:
         enum Kind { KeyDown, KeyUp, MouseDown, MouseUp, TouchBegin, TouchMove, TouchEnd, TouchCancel } kind;
         int id = 0;
         Vector2 pos;
+        bool fromMouse = false;
     };
     struct KeyAxis {
         std::string name;

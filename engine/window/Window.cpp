@@ -208,7 +208,7 @@ bool Window::PumpEvents(InputSystem& in) {
                 if (ev.type == SDL_MOUSEBUTTONDOWN) {
                     in.MouseButtonDown(b);
                     if (b == 0) {
-                        in.TouchBegin(0, p);
+                        in.TouchBegin(0, p, true);
                         impl_->mouseTouch = true;
                     }
                 } else {

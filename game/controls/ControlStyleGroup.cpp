@@ -1,6 +1,7 @@
 #include "game/controls/ControlStyleGroup.h"
 
 #include "engine/ui/Widgets.h"
+#include "game/controls/TouchControls.h"
 #include "game/data/GamePrefs.h"
 #include "game/vehicle/TuningSlider.h"
 
@@ -50,6 +51,8 @@ void ControlStyleGroup::SetValue() {
 }
 
 void ControlStyleGroup::Select(ControlType type) {
+    // Picking a control type asks for the on-screen controls, on a desktop too.
+    TouchControls::Use(true);
     SetValue();
     controlType = type;
     if (sensitivitySlider) sensitivitySlider->SetsVal(Sensitivity(controlType));

@@ -72,7 +72,7 @@ void CustomInput::FixedUpdate() {
     for (Axle& axle : vc.axles) axle.brakeCoefficient = kDrivingBrakeCoefficient;
     vc.input.handbrake = 0;
 
-    if (Application::isMobilePlatform()) {
+    if (Application::isMobilePlatform() || (api && api->TouchControlsShown())) {
         vc.input.horizontal = steering;
         float brake = api && api->BPedal ? api->BPedal->ValueOutput : 0.0f;
         if (brake != 0)

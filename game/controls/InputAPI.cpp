@@ -1,11 +1,13 @@
 #include "game/controls/InputAPI.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/input/Input.h"
 #include "game/controls/ArrowGroup.h"
 #include "game/controls/Pedals.h"
 #include "game/controls/SteeringWheel_V1.h"
+#include "game/controls/TouchControls.h"
 #include "game/data/GamePrefs.h"
 #include "game/garage/MiniSettingPanel.h"
 
@@ -41,12 +43,28 @@ float InputAPI::GasOutput() const {
 }
 
 bool InputAPI::HandBrake() const {
+    // The lever latched on stays behind its hidden controls: the keyboard has its own.
+    if (!touchControls_ && !Application::isMobilePlatform()) return Input::GetKey(KeyCode::Space);
     return HandBrakePdl && HandBrakePdl->status;
+}
+
+void InputAPI::Update() {
+    if (Application::isMobilePlatform() || !gameSetting) return;
+    bool use = touchControls_;
+    for (const Touch& t : Input::touches())
+        if (t.phase == TouchPhase::Began && !t.fromMouse) use = true;
+    if (Input::GetAxisRaw("Horizontal") != 0 || Input::GetAxisRaw("Vertical") != 0 || Input::GetKey(KeyCode::Space))
+        use = false;
+    if (use == touchControls_) return;
+    touchControls_ = use;
+    TouchControls::Use(use);
+    SetGui();
 }
 
 void InputAPI::GetSetting() {
     if (!MiniSettingPanel::Instance) return;
     gameSetting = MiniSettingPanel::Instance->GetMiniSetting();
+    touchControls_ = TouchControls::InUse();
     SetGui();
     steeringSensitivity = GamePrefs::GetFloat("SteeringSensitivity", 1.0f);
     gyroSensitivity = GamePrefs::GetFloat("GyroSensitivity", 1.0f);
@@ -59,6 +77,11 @@ void InputAPI::SetGui() {
     SetShown(arrowGroup, false);
     SetShown(SlideGaz, false);
     SetShown(GPedal, false);
+    if (!Application::isMobilePlatform()) {
+        SetShown(BPedal, touchControls_);
+        SetShown(HandBrakePdl, touchControls_);
+        if (!touchControls_) return;
+    }
     if (gameSetting->EnSlideAccelerator)
         SetShown(SlideGaz, true);
     else

@@ -69,8 +69,10 @@ TEST_F(ControlStyleGroupTest, OpeningShowsTheStoredSensitivityOfTheTypeBeingEdit
 TEST_F(ControlStyleGroupTest, SwitchingTypeStoresTheSliderForTheTypeLeft) {
     group->gameObject()->SetActive(true);
     slider->SetValue(0.6f);
+    EXPECT_EQ(PlayerPrefs::GetInt("TouchControls", 0), 0);
     group->OnClickArrow();
     EXPECT_EQ(group->controlType, ControlType::BUTTONS);
+    EXPECT_EQ(PlayerPrefs::GetInt("TouchControls", 0), 1);  // a desktop shows the chosen controls too
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("SteeringSensitivity"), 0.6f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("ArrowSensitivity"), 0.7f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("GyroSensitivity"), 1);

@@ -40,7 +40,9 @@ EngineOptions Options() {
 
 class CustomInputTest : public ::testing::Test {
   protected:
-    CustomInputTest() {
+    // On a phone the on-screen controls drive; on a desktop the keys do, until a finger touches.
+    explicit CustomInputTest(RuntimePlatform platform = RuntimePlatform::LinuxPlayer) {
+        Application::SetPlatform(platform);
         PlayerPrefs::Open(dir.File("prefs.sqlite"));
         Data::GameSetting s;
         s.ControlType = Vardo::ControlType::BUTTONS;
@@ -111,7 +113,7 @@ class CustomInputTest : public ::testing::Test {
 
 class DeviceInputTest : public CustomInputTest {
   protected:
-    DeviceInputTest() { Application::SetPlatform(RuntimePlatform::Android); }
+    DeviceInputTest() : CustomInputTest(RuntimePlatform::Android) {}
 };
 
 TEST_F(DeviceInputTest, TheEngineStartsTwoSecondsAfterTheCarAppears) {
@@ -220,6 +222,56 @@ TEST_F(CustomInputTest, TheDesktopDrivesWithTheAxesAndTheSameLimiter) {
     EXPECT_FLOAT_EQ(vc->input.vertical, -0.8f);
 }
 
+TEST_F(CustomInputTest, AFingerBringsTheOnScreenControlsAndTheKeysPutThemAway) {
+    auto shown = [&] {
+        return std::vector<bool>{arrows->gameObject()->activeSelf(), gas->gameObject()->activeSelf(),
+                                 brake->gameObject()->activeSelf(), handBrake->gameObject()->activeSelf()};
+    };
+    const std::vector<bool> none(4, false), all(4, true);
+    EXPECT_FALSE(api->TouchControlsShown());
+    EXPECT_EQ(shown(), none);
+    // The mouse standing in for a finger does not bring them.
+    InputSystem::Current().TouchBegin(0, {100, 100}, true);
+    Frames(1);
+    InputSystem::Current().TouchEnd(0);
+    Frames(1);
+    EXPECT_EQ(shown(), none);
+    // A finger does; then the pedals drive, and the choice is kept for the next map.
+    InputSystem::Current().TouchBegin(1, {100, 100});
+    Frames(1);
+    InputSystem::Current().TouchEnd(1);
+    Frames(1);
+    EXPECT_TRUE(api->TouchControlsShown());
+    EXPECT_EQ(shown(), all);
+    EXPECT_EQ(PlayerPrefs::GetInt("TouchControls", 0), 1);
+    Press(gas, true);
+    Frames(1);
+    EXPECT_FLOAT_EQ(vc->input.vertical, 1);
+    Press(gas, false);
+    handBrake->OnClick();  // latched on
+    Frames(1);
+    EXPECT_EQ(vc->input.handbrake, 1);
+    // A driving key puts them away: the keys drive, and the lever left on no longer holds the car.
+    InputSystem::Current().KeyDown(KeyCode::S);
+    Frames(2);
+    EXPECT_FALSE(api->TouchControlsShown());
+    EXPECT_EQ(shown(), none);
+    EXPECT_EQ(PlayerPrefs::GetInt("TouchControls", 1), 0);
+    EXPECT_EQ(vc->input.handbrake, 0);
+    EXPECT_FLOAT_EQ(vc->input.vertical, -1);
+    InputSystem::Current().KeyUp(KeyCode::S);
+}
+
+TEST_F(DeviceInputTest, APhoneKeepsItsControlsWhateverTheKeysDo) {
+    EXPECT_TRUE(api->TouchControlsShown());
+    InputSystem::Current().KeyDown(KeyCode::W);
+    Frames(2);
+    EXPECT_TRUE(api->TouchControlsShown());
+    EXPECT_TRUE(gas->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(vc->input.vertical, 0);  // the keys do not drive a phone
+    InputSystem::Current().KeyUp(KeyCode::W);
+}
+
 TEST_F(CustomInputTest, TheTKeyTogglesTheTrailerRequestOncePerPress) {
     ASSERT_FALSE(vc->input.trailerAttachDetach);
     // Three presses, each held for one frame.
@@ -230,15 +282,17 @@ TEST_F(CustomInputTest, TheTKeyTogglesTheTrailerRequestOncePerPress) {
         Frames(3);
         EXPECT_EQ(vc->input.trailerAttachDetach, expected);
     }
-    // Not while the hand brake is on, and not later either.
-    handBrake->OnClick();
+    // Not while the hand brake (on a desktop the space bar) is on, and not later either.
+    InputSystem::Current().KeyDown(KeyCode::Space);
     Frames(1);
+    EXPECT_EQ(vc->input.handbrake, 1);
     InputSystem::Current().KeyDown(KeyCode::T);
     Frames(1);
     InputSystem::Current().KeyUp(KeyCode::T);
     Frames(3);
-    handBrake->OnClick();
+    InputSystem::Current().KeyUp(KeyCode::Space);
     Frames(3);
+    EXPECT_EQ(vc->input.handbrake, 0);
     EXPECT_TRUE(vc->input.trailerAttachDetach);
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/core/Application.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -28,7 +29,9 @@ namespace {
 
 class FacadeTest : public uitest::UITest {
   protected:
+    // The phone's facade; a desktop's hides its controls until a finger touches (CustomInputTest).
     FacadeTest() {
+        Application::SetPlatform(RuntimePlatform::Android);
         PlayerPrefs::Open(dir.File("prefs.sqlite"));
         e.BeginConstruction();
         GameObject* panel = GameObject::Create("MiniSettingPanel");
@@ -53,7 +56,10 @@ class FacadeTest : public uitest::UITest {
         api->HandBrakePdl = handBrake;
         e.EndConstruction();
     }
-    ~FacadeTest() override { PlayerPrefs::Close(); }
+    ~FacadeTest() override {
+        PlayerPrefs::Close();
+        Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+    }
 
     void Store(ControlType type, bool slideAccelerator) {
         Data::GameSetting s;

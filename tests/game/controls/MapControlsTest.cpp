@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/ui/DrivingControls.h"
+#include "engine/core/Application.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -26,8 +27,13 @@ using namespace engine;
 namespace {
 
 class MapControlsTest : public flowtest::FlowTest {};
+// A phone shows its on-screen controls from the start.
+class PhoneMapControlsTest : public flowtest::FlowTest {
+  protected:
+    PhoneMapControlsTest() { Application::SetPlatform(RuntimePlatform::Android); }
+};
 
-TEST_F(MapControlsTest, TheMapsCarryTheDrivingHud) {
+TEST_F(PhoneMapControlsTest, TheMapsCarryTheDrivingHud) {
     for (const std::string& map : {SCENES::MAP_02, content::kDeformMap}) {
         SCOPED_TRACE(map);
         Open(map);
@@ -54,7 +60,7 @@ TEST_F(MapControlsTest, TheMapsCarryTheDrivingHud) {
     }
 }
 
-TEST_F(MapControlsTest, TheOnScreenControlsDriveTheFacade) {
+TEST_F(PhoneMapControlsTest, TheOnScreenControlsDriveTheFacade) {
     Open(SCENES::MAP_02);
     Seconds(0.5);
     InputAPI* api = InputAPI::Instance;
@@ -114,7 +120,7 @@ TEST_F(MapControlsTest, TheLayoutSavedInTheGarageMovesTheMapsControls) {
     EXPECT_EQ(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
 }
 
-TEST_F(MapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
+TEST_F(PhoneMapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
     Open(SCENES::MAP_02);
     Seconds(0.5);
     GameEventManager::onSetting.Raise();
@@ -131,6 +137,26 @@ TEST_F(MapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
     EXPECT_FALSE(Active("UI Root/InputPanel/Controls/SteeringWheel"));
     EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Slide"));
     EXPECT_FALSE(Active("UI Root/InputPanel/Controls/Gas"));
+}
+
+TEST_F(MapControlsTest, ADesktopDrivesWithTheKeysAndShowsNoTouchControlsUntilAFingerTouches) {
+    Open(SCENES::MAP_02);
+    Seconds(0.5);
+    for (const char* c : {"SteeringWheel", "Arrows", "Gas", "Slide", "Brake", "HandBrake"})
+        EXPECT_FALSE(Active(std::string("UI Root/InputPanel/Controls/") + c)) << c;
+    EXPECT_TRUE(Active("UI Root/HudButtons/Bar/Camera"));
+    EXPECT_TRUE(Active("UI Root/CarHud/Speed"));
+    InputSystem::Current().TouchBegin(1, {640, 360});
+    Frames(1);
+    InputSystem::Current().TouchEnd(1);
+    Frames(1);
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls/SteeringWheel"));
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Gas"));
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls/HandBrake"));
+    // Kept for the next map.
+    Open(SCENES::MAP_02);
+    Seconds(0.5);
+    EXPECT_TRUE(Active("UI Root/InputPanel/Controls/Gas"));
 }
 
 TEST_F(MapControlsTest, TheDashboardShowsTheCarAndItsLightsSwitchTheDrive) {

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Templates.h"
+#include "engine/input/Input.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -337,13 +338,15 @@ TEST_F(GroundDetectedTest, WithTheHandBrakeOnEverythingHoldsItsLastState) {
     Ready();
     Seconds(0.2);
     const float dirtBefore = dirt->dirtIntensity;
-    input->HandBrakePdl->status = true;
+    // The hand brake as a desktop player pulls it: the space bar held.
+    InputSystem::Current().KeyDown(KeyCode::Space);
     ground->SetWater(true);
     Seconds(1);
+    EXPECT_TRUE(input->HandBrake());
     EXPECT_FLOAT_EQ(dirt->dirtIntensity, dirtBefore);
     EXPECT_EQ(vc->wheels()[0]->activeFrictionPreset, FrictionPreset::Mud);
     EXPECT_FLOAT_EQ(car->GetComponent<Rigidbody>()->drag(), 0.3f);
-    input->HandBrakePdl->status = false;
+    InputSystem::Current().KeyUp(KeyCode::Space);
     Frames(1);
     EXPECT_EQ(vc->wheels()[0]->activeFrictionPreset, FrictionPreset::WetTarmac);
 }
