@@ -12,6 +12,7 @@
 #include "content/ui/DrivingControls.h"
 #include "content/ui/Layouts.h"
 #include "content/ui/PlayerStatus.h"
+#include "content/ui/TutorialPanel.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
 #include "game/flow/SCENES.h"
@@ -69,6 +70,7 @@ void BuildMap(const MapFigures& f) {
     Sign({signAt.x, ground.Height(signAt.x, signAt.z) + 3, signAt.z});
     GameObject* hud = MapUI();
     FitSurfaceMap(f, UIFind<UILabel>(hud, "SurfaceType", "map_hud.json"));
+    MapTutorial(f.name, hud->transform()->parent()->gameObject());
     BotRouteFor(f.name);
 }
 
