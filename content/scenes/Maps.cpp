@@ -14,6 +14,7 @@
 #include "content/ui/EventPanels.h"
 #include "content/ui/Layouts.h"
 #include "content/ui/PlayerStatus.h"
+#include "content/ui/TutorialPanel.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Widgets.h"
 #include "game/flow/SCENES.h"
@@ -71,6 +72,7 @@ void BuildMap(const MapFigures& f) {
     Sign({signAt.x, ground.Height(signAt.x, signAt.z) + 3, signAt.z});
     GameObject* hud = MapUI();
     FitSurfaceMap(f, UIFind<UILabel>(hud, "SurfaceType", "map_hud.json"));
+    MapTutorial(f.name, hud->transform()->parent()->gameObject());
     BotRouteFor(f.name);
     if (FitMapEvents(f)) EventPanels(hud->transform()->root()->gameObject());
 }

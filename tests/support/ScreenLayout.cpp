@@ -47,6 +47,9 @@ std::vector<ScreenBox> ShownButtons() {
     for (engine::UICollider* c : engine::UICollider::enabledColliders()) {
         engine::GameObject* g = c->gameObject();
         if (!g->activeInHierarchy() || !IsTouchTarget(*g)) continue;
+        // Under a popup's shade it is out of reach; under another button it is a fault to report.
+        engine::GameObject* top = engine::UICamera::PickAtCentre(g);
+        if (top && top != g && !IsTouchTarget(*top)) continue;
         auto* face = g->GetComponent<engine::UIWidget>();
         if (face && !face->isVisible()) continue;
         engine::Camera* cam = engine::UICamera::FindCameraForLayer(g->layer);

@@ -16,7 +16,7 @@ struct ScreenBox {
 };
 
 // Every button, pedal, card and slider a player can touch now: active, enabled, its face not fully
-// transparent.
+// transparent, not under a popup's shade.
 std::vector<ScreenBox> ShownButtons();
 
 // One line per fault, empty when the buttons keep apart and stay on a width x height screen.

@@ -38,6 +38,8 @@ TEST(CameraViewsTest, EachDrivingViewShowsADifferentPicture) {
     testsupport::TempDir dir;
     const char* views[] = {"chase", "orbit", "cab"};
     std::ofstream script(dir.File("views.txt"));
+    // The map's tutorial opens on a first visit, over the view.
+    script << "2 tap-text Close\n";
     for (int i = 0; i < 3; ++i) {
         script << 3 + i << " screenshot " << dir.File(std::string(views[i]) + ".png") << "\n";
         if (i < 2) script << 3 + i << " tap-text Camera\n";

@@ -10,6 +10,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/UICamera.h"
 #include "engine/core/Settings.h"
 #include "engine/window/Window.h"
 #include "game/flow/SCENES.h"
@@ -100,6 +101,8 @@ TEST_F(GameScenesTest, TheGarageShowsItsCar) {
 TEST_F(GameScenesTest, TheFirstMapShowsTheCarFromBehind) {
     GameObject* car = OpenWithCar(SCENES::MAP_02);
     ASSERT_TRUE(car);
+    // The map's tutorial opens on a first visit, over the view.
+    ASSERT_TRUE(UICamera::Tap(e.FindByPath("UI Root/Tutorial/Close")));
     Seconds(1);
     auto pic = Draw();
     // The view is behind the car: the car is in the middle of the picture, the ground below, the sky above.

@@ -1,4 +1,4 @@
-// The garage's pages at three window sizes: the shown buttons keep apart and stay on
+// The garage's pages and the map HUD at three window sizes: the shown buttons keep apart and stay on
 // the screen, wherever the UI scale puts them.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/UICamera.h"
 #include "engine/window/Window.h"
 #include "game/flow/SCENES.h"
 #include "game/garage/MainGUI.h"
@@ -100,6 +101,16 @@ TEST_F(PageLayoutTest, GaragePagesKeepTheirButtonsApartAndOnScreen) {
             MainGUI::Instance->Back();
             Seconds(2);
         }
+    }
+}
+
+TEST_F(PageLayoutTest, TheMapHudKeepsItsButtonsApartAndOnScreen) {
+    for (Size s : kSizes) {
+        Open(s, SCENES::MAP_02);
+        // A first visit opens the map's tutorial over the HUD.
+        Check("map tutorial");
+        ASSERT_TRUE(UICamera::Tap(e.FindByPath("UI Root/Tutorial/Close")));
+        Check("map HUD");
     }
 }
 

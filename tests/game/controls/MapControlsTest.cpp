@@ -63,6 +63,8 @@ TEST_F(PhoneMapControlsTest, TheMapsCarryTheDrivingHud) {
 TEST_F(PhoneMapControlsTest, TheOnScreenControlsDriveTheFacade) {
     Open(SCENES::MAP_02);
     Seconds(0.5);
+    // The map's tutorial opens on a first visit over the controls.
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/Tutorial/Close")));
     InputAPI* api = InputAPI::Instance;
     // Press the gas pedal where it is drawn.
     GameObject* gas = At("UI Root/InputPanel/Controls/Gas");
