@@ -79,7 +79,9 @@ rutmark_layer(game/vehicle   engine game/data game/flow game/garage
 # The timed events stand on the car (start point, freeze), its knocks, the coins and the level.
 rutmark_layer(game/events    engine game/data game/flow game/garage game/online game/vehicle)
 rutmark_layer(game/controls  engine game/data game/flow game/cameras game/events game/garage game/vehicle)
-rutmark_layer(game/terrain   engine game/data game/flow game/controls game/vehicle)
+rutmark_layer(game/terrain   engine game/data game/flow game/controls game/vehicle
+  game/cameras     # the water surfaces rest while the first-person view is on (CameraRigiBody.OnCamera)
+)
 
 # ---- the scenes and templates, and the programs
 rutmark_layer(content  engine game)

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Renderer.h"
 #include "engine/tyres/Tyres.h"
@@ -23,6 +24,7 @@
 #include "game/terrain/GroundDetected.h"
 #include "game/terrain/MudParticleSystem.h"
 #include "game/terrain/SkidmarksManager.h"
+#include "game/terrain/WaterCollider.h"
 #include "game/vehicle/CarBuilder.h"
 #include "game/vehicle/PressureSystem.h"
 #include "game/vehicle/WheelBlur.h"
@@ -192,6 +194,28 @@ void Splash(GameObject* root, const CarFigures& f, const WheelLook& look, int st
     splash->particalEmit = strength;
 }
 
+// What water surfaces see of the car: a trigger round each wheel (its tag says front or back) and the
+// probe that rides at the bow, or at the tail when reversing.
+void WaterParts(GameObject* root, const CarFigures& f, WheelController* const (&wheels)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        GameObject* contact = Child(wheels[i]->visual.get(), "WaterContact", Vector3::zero());
+        contact->tag = i < 2 ? "Front_Wheel" : "Back_Wheel";
+        auto* sphere = contact->AddComponent<SphereCollider>();
+        sphere->SetIsTrigger(true);
+        sphere->SetRadius(f.wheelRadius);
+    }
+    GameObject* points = Child(root, "WaterPoints", Vector3::zero());
+    auto* cp = root->AddComponent<ColliderPoints>();
+    cp->Forward = Child(points, "Forward", {0, f.groundClearance, f.length / 2})->transform();
+    cp->Reverse = Child(points, "Reverse", {0, f.groundClearance, -f.length / 2})->transform();
+    GameObject* probe = Child(root, "WaterProbe", {0, f.groundClearance, f.length / 2});
+    probe->tag = "WaterCollider";
+    auto* box = probe->AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    box->SetSize({0.5f, 0.6f, 0.5f});
+    probe->AddComponent<WaterCollider>()->Target = cp;
+}
+
 }  // namespace
 
 GroundPartFigures ParseGroundParts(const std::string& text, const std::string& car, const std::string& source,
@@ -345,6 +369,7 @@ void FitGroundParts(GameObject* root, const CarFigures& f) {
 
     Splash(root, f, look, g.splash, true);
     Splash(root, f, look, g.splash, false);
+    WaterParts(root, f, wheels);
 }
 
 }  // namespace content

@@ -13,10 +13,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ProceduralTexture.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/terrain/WaterSimulation.h"
 
 namespace content {
 
@@ -145,28 +147,61 @@ GameObject* Tile(const MapFigures& f, const MapGround& ground, const HeightGrid&
     return g;
 }
 
+// The river is a row of water surfaces along z, each a box around the channel from the bed up to the
+// water level with a ripple texture of its own (about half a metre a texel), so the car's ripples
+// stay sharp and a surface the car is not in costs nothing once its water has calmed.
 void River(const MapFigures& f, const MapGround& ground) {
-    // One water sheet over the whole valley at the water level: the banks and hills stand above it,
-    // so it shows and is entered only in the channel.
-    float level = ground.WaterLevel();
-    GameObject* water = GameObject::Create("River");
-    water->tag = "Water";
-    water->layer = LayerMask::NameToLayer("Water");
-    water->transform()->SetPosition({f.size() / 2, level, f.size() / 2});
-    water->transform()->SetEulerAngles({90, 0, 0});
-    water->transform()->SetLocalScale({f.size(), f.size(), 1});
-    water->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Quad());
-    // The water surface shader: waves, see-through, the sky in it.
-    auto surface = Plain("Water", Color(0.2f, 0.35f, 0.4f, 0.7f), 0.95f);
-    surface->shader = "Water";
-    surface->SetKind(MaterialKind::Water);
-    water->AddComponent<MeshRenderer>()->SetSharedMaterial(surface);
-    // The volume below the surface, down to the river bed.
-    auto* volume = water->AddComponent<BoxCollider>();
-    volume->SetIsTrigger(true);
-    float depth = f.river->water;
-    volume->SetCenter({0, 0, depth / 2});
-    volume->SetSize({1, 1, depth});
+    const float level = ground.WaterLevel(), depth = f.river->water;
+    const float reach = f.river->width / 2 + f.river->bank + 4;
+    const float length = 64, texel = 0.5f;
+    auto segment = Mesh::Quad();
+    GameObject* river = GameObject::Create("River");
+    int n = 0;
+    for (float z0 = 0; z0 < f.size(); z0 += length, ++n) {
+        const float z1 = std::min(z0 + length, f.size());
+        float lo = f.size(), hi = 0;
+        for (float z = z0; z <= z1; z += 1) {
+            lo = std::min(lo, ground.RiverX(z) - reach);
+            hi = std::max(hi, ground.RiverX(z) + reach);
+        }
+        lo = std::max(lo, 0.0f);
+        hi = std::min(hi, f.size());
+        if (hi <= lo) continue;
+        GameObject* water = GameObject::Create("River_" + std::to_string(n));
+        water->tag = "Water";
+        water->layer = LayerMask::NameToLayer("Water");
+        water->transform()->SetParent(river->transform(), false);
+        water->transform()->SetPosition({(lo + hi) / 2, level, (z0 + z1) / 2});
+        water->transform()->SetLocalScale({hi - lo, 1, z1 - z0});
+        // The volume below the surface, down to the river bed.
+        auto* volume = water->AddComponent<BoxCollider>();
+        volume->SetIsTrigger(true);
+        volume->SetCenter({0, -depth / 2, 0});
+        volume->SetSize({1, depth, 1});
+
+        GameObject* sheet = GameObject::Create("Surface");
+        sheet->layer = water->layer;
+        sheet->transform()->SetParent(water->transform(), false);
+        sheet->transform()->SetLocalEulerAngles({90, 0, 0});
+        sheet->AddComponent<MeshFilter>()->SetSharedMesh(segment);
+        // Waves, see-through, the sky in it, and this surface's ripples.
+        auto surface = Plain("Water", Color(0.2f, 0.35f, 0.4f, 0.7f), 0.95f);
+        surface->shader = "Water";
+        surface->SetKind(MaterialKind::Water);
+        auto ripples = std::make_shared<UpdatableTexture>(std::clamp(int((hi - lo) / texel), 8, 256),
+                                                          std::clamp(int((z1 - z0) / texel), 8, 256));
+        ripples->shader = std::make_shared<RippleUpdateShader>();
+        surface->SetTexture("_RippleTex", ripples);
+        sheet->AddComponent<MeshRenderer>()->SetSharedMaterial(surface);
+
+        auto* sim = water->AddComponent<WaterSimulation_V4>();
+        sim->texture = ripples;
+        sim->rendermat = surface;
+        // Brush sizes in metres over 70: the surface fits them to its own size.
+        sim->frontBodyBrushSize = {2.6f / 70, 1.6f / 70};
+        sim->frontWheelBrushSize = {1.2f / 70, 1.6f / 70};
+        sim->backWheelBrushSize = {1.2f / 70, 1.6f / 70};
+    }
 }
 
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {

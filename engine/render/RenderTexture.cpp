@@ -154,16 +154,21 @@ void UpdatableTexture::Update(int count) {
 
 void RippleUpdateShader::RunPass(int pass, UpdatePassContext& ctx) {
     if (pass == 0) {
+        if (calm_) return;
+        float peak = 0;
         ctx.ForEachTexel([&](int x, int y, float, float) {
             const Color& c = ctx.Read(x, y);
             float sum = ctx.Read(x - 1, y).r + ctx.Read(x + 1, y).r + ctx.Read(x, y - 1).r + ctx.Read(x, y + 1).r;
             Color& o = ctx.Write(x, y);
             o.r = (sum * 0.5f - c.g) * damping;
             o.g = c.r;
+            peak = std::max({peak, std::fabs(o.r), std::fabs(o.g)});
         });
+        calm_ = peak < calmBelow;
         return;
     }
     if (pass < 1 || pass > 3) return;
+    calm_ = false;
     float strength = pass == 3 ? bodyStrength : wheelStrength;
     ctx.ForEachTexel([&](int x, int y, float lx, float ly) {
         // A smooth dent: full strength at the centre, nothing at the zone's edge ellipse.

@@ -130,12 +130,20 @@ private:
 //   pass 0: one step of the wave equation inside the zone, damped
 //   pass 1: front-wheel brush, pass 2: back-wheel brush, pass 3: front-body brush (pushes the surface
 //   down with a smooth bump; the body pushes hardest)
+// Once the waves have died down the idle step does nothing until a brush stirs the water again, so a
+// river of many surfaces costs nothing where the car is not; one shader per texture, for that reason.
 class RippleUpdateShader : public UpdateShader {
 public:
     float damping = 0.985f;
     float wheelStrength = 0.5f;
     float bodyStrength = 1.0f;
+    // Heights below this count as flat water.
+    float calmBelow = 1e-4f;
     void RunPass(int pass, UpdatePassContext& ctx) override;
+    bool calm() const { return calm_; }
+
+private:
+    bool calm_ = true;
 };
 
 // Tyre prints in mud. Channel r is the print depth, 0 (untouched) .. 1 (pressed).

@@ -65,8 +65,8 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->attachment.get(), car->GetComponentInChildren<AttachmentV2>());
         EXPECT_FLOAT_EQ(car->GetComponent<engine::Rigidbody>()->mass(), f.mass);
-        // Body, cabin, hitch, and the splash triggers at the front and back.
-        EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 5u);
+        // Body, cabin, hitch, the splash triggers at the front and back, and the water probe.
+        EXPECT_EQ(car->GetComponentsInChildren<engine::BoxCollider>().size(), 6u);
         EXPECT_NE(car->GetComponent<CarEvents>(), nullptr);
         // The model's parts under the names the game finds them by, the four lamps with their points,
         // the spare wheel where the real car carries one, and tyre, rim, brake disc and blur mesh on

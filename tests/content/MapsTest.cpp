@@ -100,9 +100,23 @@ TEST_F(MapsTest, Map02IsASquareKilometreOfHillsMudRockAndARiver) {
     auto* river = e.FindByPath("River");
     ASSERT_NE(river, nullptr);
     float level = ground.WaterLevel();
-    EXPECT_NEAR(river->transform()->position().y, level, 1e-3);
-    ASSERT_NE(river->GetComponent<engine::BoxCollider>(), nullptr);
-    EXPECT_TRUE(river->GetComponent<engine::BoxCollider>()->isTrigger());
+    // A row of water surfaces at the water level, each a trigger box around the channel, that together
+    // cover the river's whole length.
+    ASSERT_GT(river->transform()->childCount(), 0u);
+    for (float z = 10; z < f.size() - 10; z += 37) {
+        int covering = 0;
+        for (std::size_t i = 0; i < river->transform()->childCount(); ++i) {
+            auto* s = river->transform()->GetChild(i)->gameObject();
+            EXPECT_NEAR(s->transform()->position().y, level, 1e-3);
+            auto* box = s->GetComponent<engine::BoxCollider>();
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isTrigger());
+            engine::Bounds b = box->bounds();
+            float x = ground.RiverX(z);
+            if (x - 10 > b.min().x && x + 10 < b.max().x && z >= b.min().z && z <= b.max().z) ++covering;
+        }
+        EXPECT_EQ(covering, 1) << z;
+    }
     Terrain* any = tiles[0];
     for (float z = 10; z < f.size() - 10; z += 37) {
         float x = ground.RiverX(z);
