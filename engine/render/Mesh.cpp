@@ -4,36 +4,47 @@
 
 namespace engine {
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
+void Mesh::SetVertices(const std::vector<Vector3>& v) {
+    vertices_ = v;
+    boundsStale_ = true;
+    Touch();
+}
+void Mesh::SetVertices(std::vector<Vector3>&& v) {
     vertices_ = std::move(v);
-    RecalculateBounds();
-    Touch();
-}
-void Mesh::SetNormals(std::vector<Vector3> v) {
-    normals_ = std::move(v);
-    Touch();
-}
-void Mesh::SetTangents(std::vector<Vector4> v) {
-    tangents_ = std::move(v);
-    Touch();
-}
-void Mesh::SetColors(std::vector<Color32> v) {
-    colors_ = std::move(v);
-    Touch();
-}
-void Mesh::SetUVs(std::vector<Vector2> v) {
-    uv_ = std::move(v);
+    boundsStale_ = true;
     Touch();
 }
 
-void Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
+#define RUTMARK_MESH_ARRAY(Setter, Type, member) \
+    void Mesh::Setter(const std::vector<Type>& v) { \
+        member = v;                                  \
+        Touch();                                     \
+    }                                                \
+    void Mesh::Setter(std::vector<Type>&& v) {       \
+        member = std::move(v);                       \
+        Touch();                                     \
+    }
+RUTMARK_MESH_ARRAY(SetNormals, Vector3, normals_)
+RUTMARK_MESH_ARRAY(SetTangents, Vector4, tangents_)
+RUTMARK_MESH_ARRAY(SetColors, Color32, colors_)
+RUTMARK_MESH_ARRAY(SetUVs, Vector2, uv_)
+#undef RUTMARK_MESH_ARRAY
+
+std::vector<int>& Mesh::CheckedSubmesh(const std::vector<int>& triangles, int submesh) {
     if (submesh < 0) throw std::invalid_argument("negative sub-mesh index");
     if (triangles.size() % 3 != 0) throw std::invalid_argument("triangle list length is not a multiple of 3");
     for (int i : triangles)
         if (i < 0 || i >= int(vertices_.size())) throw std::invalid_argument("triangle index out of range");
     if (submesh >= int(submeshes_.size())) submeshes_.resize(std::size_t(submesh) + 1);
-    submeshes_[std::size_t(submesh)] = std::move(triangles);
     Touch();
+    return submeshes_[std::size_t(submesh)];
+}
+
+void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh) {
+    CheckedSubmesh(triangles, submesh) = triangles;
+}
+void Mesh::SetTriangles(std::vector<int>&& triangles, int submesh) {
+    CheckedSubmesh(triangles, submesh) = std::move(triangles);
 }
 
 const std::vector<int>& Mesh::GetTriangles(int submesh) const {
@@ -47,14 +58,23 @@ void Mesh::SetSubMeshCount(int n) {
     Touch();
 }
 
-void Mesh::RecalculateBounds() {
-    if (vertices_.empty()) {
-        bounds_ = Bounds();
-        return;
+Bounds Mesh::bounds() const {
+    if (boundsStale_) {
+        boundsStale_ = false;
+        if (vertices_.empty()) {
+            bounds_ = Bounds();
+        } else {
+            Bounds b(vertices_[0], Vector3::zero());
+            for (const auto& v : vertices_) b.Encapsulate(v);
+            bounds_ = b;
+        }
     }
-    Bounds b(vertices_[0], Vector3::zero());
-    for (const auto& v : vertices_) b.Encapsulate(v);
-    bounds_ = b;
+    return bounds_;
+}
+
+void Mesh::RecalculateBounds() {
+    boundsStale_ = true;
+    bounds();
 }
 
 void Mesh::RecalculateNormals() {
@@ -80,6 +100,7 @@ void Mesh::Clear() {
     uv_.clear();
     submeshes_.assign(1, {});
     bounds_ = Bounds();
+    boundsStale_ = false;
     Touch();
 }
 

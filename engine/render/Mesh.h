@@ -26,21 +26,34 @@ public:
     const std::vector<Vector2>& uv() const { return uv_; }
     int vertexCount() const { return int(vertices_.size()); }
 
-    void SetVertices(std::vector<Vector3> v);
-    void SetNormals(std::vector<Vector3> v);
-    void SetTangents(std::vector<Vector4> v);
-    void SetColors(std::vector<Color32> v);
-    void SetUVs(std::vector<Vector2> v);
+    // A list given by reference is copied into the mesh's own arrays, which keep their storage: a mesh
+    // rebuilt from the same lists every frame allocates nothing.
+    void SetVertices(const std::vector<Vector3>& v);
+    void SetVertices(std::vector<Vector3>&& v);
+    void SetNormals(const std::vector<Vector3>& v);
+    void SetNormals(std::vector<Vector3>&& v);
+    void SetTangents(const std::vector<Vector4>& v);
+    void SetTangents(std::vector<Vector4>&& v);
+    void SetColors(const std::vector<Color32>& v);
+    void SetColors(std::vector<Color32>&& v);
+    void SetUVs(const std::vector<Vector2>& v);
+    void SetUVs(std::vector<Vector2>&& v);
     // Indices must address existing vertices; a list that does not (or whose length is not a multiple
     // of 3) is refused with std::invalid_argument, leaving the mesh as it was.
-    void SetTriangles(std::vector<int> triangles, int submesh = 0);
+    void SetTriangles(const std::vector<int>& triangles, int submesh = 0);
+    void SetTriangles(std::vector<int>&& triangles, int submesh = 0);
     const std::vector<int>& GetTriangles(int submesh = 0) const;
     const std::vector<int>& triangles() const { return GetTriangles(0); }
     int subMeshCount() const { return int(submeshes_.size()); }
     void SetSubMeshCount(int n);
 
-    Bounds bounds() const { return bounds_; }
-    void SetBounds(const Bounds& b) { bounds_ = b; }
+    // Recalculated from the vertices whenever they are set (when next asked for: meshes rebuilt every
+    // frame, as the skid marks are, pay for it only when something reads the bounds).
+    Bounds bounds() const;
+    void SetBounds(const Bounds& b) {
+        bounds_ = b;
+        boundsStale_ = false;
+    }
     void RecalculateBounds();
     // Smooth normals: the area-weighted sum of the faces around each vertex.
     void RecalculateNormals();
@@ -57,12 +70,14 @@ public:
 
 private:
     void Touch() { ++version_; }
+    std::vector<int>& CheckedSubmesh(const std::vector<int>& triangles, int submesh);
     std::vector<Vector3> vertices_, normals_;
     std::vector<Vector4> tangents_;
     std::vector<Color32> colors_;
     std::vector<Vector2> uv_;
     std::vector<std::vector<int>> submeshes_{std::vector<int>{}};
-    Bounds bounds_;
+    mutable Bounds bounds_;
+    mutable bool boundsStale_ = false;
     bool dynamic_ = false;
     std::uint64_t version_ = 1;
 };
