@@ -52,7 +52,9 @@ rutmark_layer(game/online    engine game/data
 )
 rutmark_layer(game/garage    engine game/data game/online
   LOOP
-    game/events    # the map panels' buttons are game-event calls (GameEventManager)
+    game/events    # the map panels' buttons are game-event calls (GameEventManager); the map's sound is muted on a
+                   # pause, game over and finish (GameEventManager, OnFinishTrigger)
+    game/cameras   # the map's sound is muffled in the first-person view (CameraRigiBody.OnCamera)
     game/flow      # the map panels reload the map, go to the garage and store the car's place; the garage menu
                    # swaps the preview car, opens the loading overlay and the loader scene
     game/vehicle   # closing the tuning page stores the car's tuning (CarBuilder); the power classes (PhysicsProfile)

@@ -7,8 +7,12 @@
 #include "engine/render/Light.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
+#include "game/cameras/CameraRigiBody.h"
 #include "game/data/DB.h"
+#include "game/events/GameEventManager.h"
+#include "game/events/OnFinishTrigger.h"
 #include "game/garage/GuiWidgets.h"
+#include "game/garage/MiniSettingPanel.h"
 
 using namespace engine;
 
@@ -160,7 +164,24 @@ void SoundSetting::Start() {
 }
 
 void SoundSetting::OnEnable() {
-    if (isGarage) Listen(MainSetting::OnChangeMainSetting, [this](const Data::GameSetting& s) { ApplyVolumes(s); });
+    if (isGarage) {
+        Listen(MainSetting::OnChangeMainSetting, [this](const Data::GameSetting& s) { ApplyVolumes(s); });
+        return;
+    }
+    // In a map: silent while the drive is held up, back when it goes on.
+    Listen(GameEventManager::onPause, [this] { SetMaster(AudioMixer::kSilenceDb); });
+    Listen(GameEventManager::onGameOver, [this] { SetMaster(AudioMixer::kSilenceDb); });
+    Listen(OnFinishTrigger::finishTrigger, [this](Vardo::GameMode) { SetMaster(AudioMixer::kSilenceDb); });
+    Listen(GameEventManager::onNextLevel, [this] { SetMaster(0); });
+    Listen(GameEventManager::onContinue, [this] {
+        SetMaster(0);
+        ApplyVolumes(DB::Read_Setting());
+    });
+    Listen(MiniSettingPanel::Panel_OnChangeMiniSetting, [this](const Data::GameSetting& s) { ApplyVolumes(s); });
+    // From the cab the world outside sounds muffled.
+    Listen(CameraRigiBody::OnCamera, [this](bool firstPerson) {
+        if (Master) Master->SetFloat("lowPassFrequency", firstPerson ? kCabLowPassHz : kOpenLowPassHz);
+    });
 }
 
 void ResulationSetting::Resolution(int nativeW, int nativeH, float quality, int& w, int& h) {

@@ -112,6 +112,8 @@ class SoundSetting : public engine::Component {
     engine::AudioMixerPtr Master;
     bool isGarage = false;
 
+    static constexpr float kCabLowPassHz = 2652, kOpenLowPassHz = 22000;
+
     // v x 40 - 40 dB; 0 is silence (-80 dB).
     static float VolumeDb(float v);
 
