@@ -154,7 +154,7 @@ const WheelLook& LookFor(const CarFigures& f, const GroundPartFigures& g) {
     look.disc = Cylinder(f.wheelRadius * 0.5f, 0.025f, 20);
     look.discMat = Mat("Standard", f.name + "_Disc", Color(0.45f, 0.44f, 0.42f, 1), 0.9f, 0.5f);
     look.blurMat = Mat("WheelBlur", f.name + "_Blur", Color(0.1f, 0.1f, 0.1f, 0.6f), 0, 0);
-    look.splashMat = Mat("Particles", "Splash", Color(0.75f, 0.85f, 0.9f, 0.8f), 0, 0, MaterialKind::Particle);
+    look.splashMat = Mat("Particles", "Splash", Color(0.95f, 0.97f, 1.0f, 0.9f), 0, 0, MaterialKind::Particle);
     return looks.emplace(f.name, std::move(look)).first->second;
 }
 

@@ -175,7 +175,10 @@ void RippleUpdateShader::RunPass(int pass, UpdatePassContext& ctx) {
         float d = std::sqrt(lx * lx + ly * ly) * 2.0f;
         if (d >= 1) return;
         float bump = 0.5f + 0.5f * std::cos(d * Mathf::PI);
-        ctx.Write(x, y).r -= strength * bump;
+        // Down to the brush's depth, not deeper: a wheel that stays in the water every frame keeps its
+        // dent instead of digging a pit that the surface shows as a dark hole.
+        Color& o = ctx.Write(x, y);
+        o.r = std::min(o.r, -strength * bump);
     });
 }
 

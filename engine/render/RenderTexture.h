@@ -129,7 +129,7 @@ private:
 // The water ripples. Channel r is the surface height, g the height one step before.
 //   pass 0: one step of the wave equation inside the zone, damped
 //   pass 1: front-wheel brush, pass 2: back-wheel brush, pass 3: front-body brush (pushes the surface
-//   down with a smooth bump; the body pushes hardest)
+//   down to a smooth bump, no deeper; the body pushes hardest)
 // Once the waves have died down the idle step does nothing until a brush stirs the water again, so a
 // river of many surfaces costs nothing where the car is not; one shader per texture, for that reason.
 class RippleUpdateShader : public UpdateShader {

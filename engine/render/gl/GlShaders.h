@@ -209,7 +209,10 @@ void Water() {
         float rx = texture(uRipple, ruv + vec2(texel.x, 0.0)).r;
         float ry = texture(uRipple, ruv + vec2(0.0, texel.y)).r;
         // Texture u runs against world x here, so its slope turns round.
-        slope += vec2(-(rx - r0), ry - r0) * 6.0;
+        vec2 ripple = vec2(-(rx - r0), ry - r0) * 6.0;
+        // Steep ripples would turn the normal away from the sky and show black.
+        float len = length(ripple);
+        slope += len > 0.3 ? ripple * (0.3 / len) : ripple;
     }
     vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
     vec3 v = normalize(uCameraPos - vWorld);
