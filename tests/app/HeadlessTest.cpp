@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -67,6 +68,37 @@ TEST_F(HeadlessTest, ScenarioChecksPassOrNameTheFailedLine) {
                       Scenario("# a comment\n0.5 expect scene Sandbox\n1 expect log \"tick 9\"\n"));
     EXPECT_EQ(bad.status, 1) << bad.out;
     EXPECT_NE(bad.out.find("s.txt:3: check failed: 1 expect log \"tick 9\""), std::string::npos) << bad.out;
+}
+
+TEST_F(HeadlessTest, ASceneWithABrokenLayoutDoesNotOpenAndTheGameStaysOnTheLoaderPage) {
+    // The game's content with one fault in the lobby's layout.
+    const std::filesystem::path content = dir / "content";
+    std::filesystem::copy(std::string(RUTMARK_SOURCE_DIR) + "/content", content,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path lobby = content / "ui" / "lobby.json";
+    std::string text;
+    {
+        std::ifstream in(lobby);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string good = R"("name": "Backdrop", "kind": "box")";
+    ASSERT_NE(text.find(good), std::string::npos);
+    text.replace(text.find(good), good.size(), R"("name": "Backdrop", "kind": "knob")");
+    std::ofstream(lobby) << text;
+
+    Outcome r = testsupport::RunRutmark("--headless --scene Main --scenario " +
+                                            Scenario("2.5 tap \"UI Root/RightBar/Lobby\"\n"
+                                                     "9 expect scene LoaderPage\n"
+                                                     "9 expect inactive \"UI Root/Loading/Continue\"\n") +
+                                            " --seconds 9.5 " + Data(),
+                                        "RUTMARK_CONTENT=" + content.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(
+        r.out.find("Scene 'BattleLoby' couldn't be loaded: " + lobby.string() +
+                   ": Lobby/Backdrop: kind: expected empty, panel, box, label, button, bar, slider, texture, "
+                   "grid or scroll, found \"knob\""),
+        std::string::npos)
+        << r.out;
 }
 
 TEST_F(HeadlessTest, UnreadableInputIsAnErrorWithExitTwo) {
