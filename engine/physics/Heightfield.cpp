@@ -77,31 +77,81 @@ void PickFour(const std::vector<Candidate>& all, const btVector3 (&uv)[2], const
         }
 }
 
-class BoxHeightfieldAlgorithm final : public btActivatingCollisionAlgorithm {
+// The point of triangle abc nearest to p (by the triangle's regions: its corners, edges and face).
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const btVector3 bp = p - b;
+    const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const btScalar vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const btVector3 cp = p - c;
+    const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const btScalar vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const btScalar va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const btScalar denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// A sphere's contacts: the deepest, then the deepest of each other direction it is pushed from (a
+// sphere in a crease leans on both sides); triangles that share the nearest point give it once.
+void PickDistinctNormals(const std::vector<Candidate>& all, std::vector<bool>& taken, int picked[4], int& count) {
+    count = 0;
+    taken.assign(all.size(), false);
+    while (count < 4) {
+        int best = -1;
+        for (int n = 0; n < int(all.size()); ++n) {
+            if (taken[size_t(n)]) continue;
+            bool distinct = true;
+            for (int k = 0; k < count; ++k)
+                distinct = distinct && all[size_t(n)].normal.dot(all[size_t(picked[k])].normal) < btScalar(0.99);
+            if (!distinct) {
+                taken[size_t(n)] = true;
+                continue;
+            }
+            if (best < 0 || all[size_t(n)].depth < all[size_t(best)].depth) best = n;
+        }
+        if (best < 0) return;
+        taken[size_t(best)] = true;
+        picked[count++] = best;
+    }
+}
+
+class HeightfieldContactAlgorithm final : public btActivatingCollisionAlgorithm {
   public:
-    BoxHeightfieldAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+    HeightfieldContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
                             const btCollisionObjectWrapper* body1, bool swapped)
         : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
         manifold_ = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
     }
-    ~BoxHeightfieldAlgorithm() override {
+    ~HeightfieldContactAlgorithm() override {
         if (manifold_) m_dispatcher->releaseManifold(manifold_);
     }
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo&, btManifoldResult* result) override {
-        const btCollisionObjectWrapper* boxWrap = swapped_ ? body1 : body0;
+        const btCollisionObjectWrapper* convexWrap = swapped_ ? body1 : body0;
         const btCollisionObjectWrapper* fieldWrap = swapped_ ? body0 : body1;
-        const auto* box = static_cast<const btBoxShape*>(boxWrap->getCollisionShape());
+        const btCollisionShape* convex = convexWrap->getCollisionShape();
         const auto* field = static_cast<const HeightfieldShape*>(fieldWrap->getCollisionShape());
         result->setPersistentManifold(manifold_);
 
         const btTransform& fieldWorld = fieldWrap->getWorldTransform();
-        const btTransform boxInField = fieldWorld.inverseTimes(boxWrap->getWorldTransform());
-        Collect(*box, *field, boxInField, manifold_->getContactBreakingThreshold());
-
+        const btTransform pose = fieldWorld.inverseTimes(convexWrap->getWorldTransform());
+        const btScalar threshold = manifold_->getContactBreakingThreshold();
         int picked[4], count;
-        PickFour(candidates_, faceAxes_, boxInField.getOrigin(), picked, count);
+        if (convex->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            CollectSphere(static_cast<const btSphereShape&>(*convex), *field, pose, threshold);
+            PickDistinctNormals(candidates_, taken_, picked, count);
+        } else {
+            Collect(static_cast<const btBoxShape&>(*convex), *field, pose, threshold);
+            PickFour(candidates_, faceAxes_, pose.getOrigin(), picked, count);
+        }
         for (int k = 0; k < count; ++k) {
             const Candidate& c = candidates_[size_t(picked[k])];
             btVector3 normal = fieldWorld.getBasis() * c.normal;
@@ -132,12 +182,42 @@ class BoxHeightfieldAlgorithm final : public btActivatingCollisionAlgorithm {
             const btCollisionShape* field = (m_swapped ? body0 : body1)->getCollisionShape();
             if (!dynamic_cast<const HeightfieldShape*>(field))
                 return fallback->CreateCollisionAlgorithm(ci, body0, body1);
-            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxHeightfieldAlgorithm));
-            return new (mem) BoxHeightfieldAlgorithm(ci, body0, body1, m_swapped);
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(HeightfieldContactAlgorithm));
+            return new (mem) HeightfieldContactAlgorithm(ci, body0, body1, m_swapped);
         }
     };
 
   private:
+    // The nearest point of each triangle under the sphere, where it is within the threshold of the
+    // sphere's surface.
+    void CollectSphere(const btSphereShape& sphere, const HeightfieldShape& field, const btTransform& pose,
+                       btScalar threshold) {
+        candidates_.clear();
+        const btVector3 c = pose.getOrigin();
+        const btScalar r = sphere.getRadius(), reach = r + threshold;
+        const int c0 = std::max(0, int(std::floor(field.GridX(c.x() - reach)))),
+                  c1 = std::min(field.columns() - 2, int(std::floor(field.GridX(c.x() + reach))));
+        const int r0 = std::max(0, int(std::floor(field.GridZ(c.z() - reach)))),
+                  r1 = std::min(field.rows() - 2, int(std::floor(field.GridZ(c.z() + reach))));
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col) {
+                const btVector3 p00 = field.Vertex(col, row), p10 = field.Vertex(col + 1, row),
+                                p01 = field.Vertex(col, row + 1), p11 = field.Vertex(col + 1, row + 1);
+                if (std::max({p00.y(), p10.y(), p01.y(), p11.y()}) < c.y() - reach) continue;
+                // The cell's two triangles, split as the triangle walk splits them.
+                const btVector3 tris[2][3] = {{p00, p01, p10}, {p10, p01, p11}};
+                for (const auto& t : tris) {
+                    btVector3 q = ClosestOnTriangle(c, t[0], t[1], t[2]);
+                    btVector3 away = c - q;
+                    btScalar d = away.length();
+                    if (d >= reach) continue;
+                    btVector3 n = d > btScalar(1e-6) ? away / d : (t[1] - t[0]).cross(t[2] - t[0]).normalized();
+                    if (n.y() < 0 && d <= btScalar(1e-6)) n = -n;
+                    candidates_.push_back({q, n, d - r});
+                }
+            }
+    }
+
     // Every point where the box meets the surface, or is within the threshold of it.
     void Collect(const btBoxShape& box, const HeightfieldShape& field, const btTransform& pose, btScalar threshold) {
         candidates_.clear();
@@ -246,19 +326,25 @@ class BoxHeightfieldAlgorithm final : public btActivatingCollisionAlgorithm {
     btPersistentManifold* manifold_ = nullptr;
     bool swapped_;
     std::vector<Candidate> candidates_;
+    std::vector<bool> taken_;
     btVector3 faceAxes_[2];  // across the downward face, scaled to its half widths
 };
 
-BoxHeightfieldAlgorithm::CreateFunc gBoxField, gFieldBox;
+HeightfieldContactAlgorithm::CreateFunc gBoxField, gFieldBox, gSphereField, gFieldSphere;
 
 }  // namespace
 
 void UseSampledHeightfieldContacts(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config, bool on) {
-    gBoxField.fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE);
-    gFieldBox.fallback = config.getCollisionAlgorithmCreateFunc(TERRAIN_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-    gFieldBox.m_swapped = true;
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE, on ? &gBoxField : gBoxField.fallback);
-    dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, on ? &gFieldBox : gFieldBox.fallback);
+    auto use = [&](int shape, HeightfieldContactAlgorithm::CreateFunc& convexField,
+                   HeightfieldContactAlgorithm::CreateFunc& fieldConvex) {
+        convexField.fallback = config.getCollisionAlgorithmCreateFunc(shape, TERRAIN_SHAPE_PROXYTYPE);
+        fieldConvex.fallback = config.getCollisionAlgorithmCreateFunc(TERRAIN_SHAPE_PROXYTYPE, shape);
+        fieldConvex.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(shape, TERRAIN_SHAPE_PROXYTYPE, on ? &convexField : convexField.fallback);
+        dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, shape, on ? &fieldConvex : fieldConvex.fallback);
+    };
+    use(BOX_SHAPE_PROXYTYPE, gBoxField, gFieldBox);
+    use(SPHERE_SHAPE_PROXYTYPE, gSphereField, gFieldSphere);
 }
 
 }  // namespace engine::physics_internal

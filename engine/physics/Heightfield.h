@@ -1,12 +1,14 @@
 #pragma once
-// Inside the engine only: the heightfield shape of terrains and the contact of boxes with it.
+// Inside the engine only: the heightfield shape of terrains and the contact of boxes and spheres with it.
 //
 // Bullet meets a box and a heightfield triangle by triangle, a GJK run for each of the hundreds of
 // cells under a car's body at the digging grid's spacing. A box against a height function needs far
 // less: the box's corners and the points along the edges of its face towards the ground, tested
 // against the surface below them, and the grid's vertices under the box, tested against the box. The
-// four of those that hold it best go into the contact manifold, as Bullet keeps four for any pair. The
-// surface is the one the triangles and ray casts see (two triangles a cell, split the same way).
+// four of those that hold it best go into the contact manifold, as Bullet keeps four for any pair. A
+// sphere (the wheels' water triggers ride on the ground all the time) takes the nearest point of each
+// triangle under it. The surface is the one the triangles and ray casts see (two triangles a cell,
+// split the same way).
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -42,8 +44,8 @@ class HeightfieldShape final : public btHeightfieldTerrainShape {
     bool Surface(btScalar x, btScalar z, btScalar& height, btVector3& normal) const;
 };
 
-// Makes boxes (alone or as parts of a compound) meet HeightfieldShapes through the sampled contact
-// above; on false, Bullet's own triangle-by-triangle contact again.
+// Makes boxes and spheres (alone or as parts of a compound) meet HeightfieldShapes through the sampled
+// contact above; on false, Bullet's own triangle-by-triangle contact again.
 void UseSampledHeightfieldContacts(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config, bool on);
 
 }  // namespace engine::physics_internal

@@ -49,8 +49,8 @@ public:
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
     bool LayersCollide(int layer1, int layer2) const;
-    // Box colliders meet terrains through points of the box against the height function (the default)
-    // or, when off, triangle by triangle as Bullet does for any convex shape (for comparison).
+    // Box and sphere colliders meet terrains through points of theirs against the height function (the
+    // default) or, when off, triangle by triangle as Bullet does for any convex shape (for comparison).
     bool sampledTerrainContacts() const { return sampledTerrainContacts_; }
     void SetSampledTerrainContacts(bool on);
 

@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "support/EngineFixture.h"
@@ -121,13 +122,13 @@ TEST_F(TerrainTest, ANewResolutionOrSizeRebuildsTheCollider) {
     EXPECT_FALSE(Physics::Raycast(Vector3(150, 50, 250), Vector3::down(), 100));
 }
 
-// Boxes meet terrains through points of the box against the height function instead of Bullet's
-// triangle-by-triangle contact. On a digging grid (0.125 m) a crate and a car's two-box body come to
-// rest where the ground puts them, within a centimetre: on flat ground, on a slope, down in a rut dug
-// wider than the body or across it, and on the ridge between two wheel ruts; on rough ground, where
-// the crate rests as Bullet's own contact rests it. (Bullet's contact lets the car's long body sink
-// about 10 cm into the fine grid, which is what held cars high-centred in their ruts.)
-TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
+// Boxes and spheres meet terrains through points of theirs against the height function instead of
+// Bullet's triangle-by-triangle contact. On a digging grid (0.125 m) a crate, a ball and a car's two-box
+// body come to rest where the ground puts them, within a centimetre: on flat ground, on a slope, down
+// in a rut dug wider than the body or across it, and on the ridge between two wheel ruts; on rough
+// ground, where the crate rests as Bullet's own contact rests it. (Bullet's contact lets the car's long
+// body sink about 10 cm into the fine grid, which is what held cars high-centred in their ruts.)
+TEST(TerrainRest, BoxesAndBallsRestOnDugGroundWhereTheGroundPutsThem) {
     constexpr int kRes = 257;  // 32 m at 0.125 m
     constexpr float kSize = 32, kHeight = 10, kBase = 5, kCrateHalf = 0.3f;
     const float slope = std::tan(12 * Mathf::Deg2Rad);
@@ -135,8 +136,9 @@ TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
     struct Ground {
         const char* name;
         std::function<float(float x, float z)> metres;  // height above the terrain's corner
-        // Where the body's origin rests (the crate's is its centre, the car's the middle of its
-        // underside), for a body resting at x; NaN: where Bullet's contact rests the crate.
+        // Where the body's origin rests for a body resting at x, the crate's and the ball's (their
+        // centres, kCrateHalf above their undersides) or the car's (the middle of its underside); NaN:
+        // where Bullet's contact rests the crate.
         std::function<float(bool car, float x)> rest;
     };
     const float kNaN = std::nanf("");
@@ -159,7 +161,8 @@ TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
          [&](bool, float) { return kNaN; }},
     };
     // The body's pose after six seconds, dropped from 0.8 m at 25 degrees to the grid's lines.
-    auto settle = [&](const Ground& ground, bool car, bool sampled) {
+    enum class Kind { Crate, Ball, Car };
+    auto settle = [&](const Ground& ground, Kind kind, bool sampled) {
         Engine e;
         PhysicsWorld::Current().SetSampledTerrainContacts(sampled);
         auto data = std::make_shared<TerrainData>();
@@ -178,7 +181,7 @@ TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
         g->transform()->SetPosition({16, kBase + 0.8f, 16});
         g->transform()->SetEulerAngles({0, 25, 0});
         auto* rb = g->AddComponent<Rigidbody>();
-        if (car) {
+        if (kind == Kind::Car) {
             rb->SetMass(1500);
             auto* shell = g->AddComponent<BoxCollider>();
             shell->SetCenter({0, 0.25f, 0});
@@ -189,6 +192,9 @@ TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
             cabinBox->SetCenter({0, 0.85f, -0.3f});
             cabinBox->SetSize({1.6f, 0.7f, 2.0f});
             rb->SetCenterOfMass({0, 0.2f, 0.1f});
+        } else if (kind == Kind::Ball) {
+            rb->SetMass(20);
+            g->AddComponent<SphereCollider>()->SetRadius(kCrateHalf);
         } else {
             rb->SetMass(50);
             g->AddComponent<BoxCollider>()->SetSize({1, 2 * kCrateHalf, 1});
@@ -197,16 +203,19 @@ TEST(TerrainRest, BoxesRestOnDugGroundWhereTheGroundPutsThem) {
         return g->transform()->position();
     };
     for (const Ground& ground : grounds)
-        for (bool car : {false, true}) {
-            std::string what = std::string(car ? "car body" : "crate") + " on " + ground.name;
-            Vector3 at = settle(ground, car, true);
-            float expected = ground.rest(car, at.x);
+        for (Kind kind : {Kind::Crate, Kind::Ball, Kind::Car}) {
+            const char* names[] = {"crate", "ball", "car body"};
+            std::string what = std::string(names[int(kind)]) + " on " + ground.name;
+            Vector3 at = settle(ground, kind, true);
+            float expected = ground.rest(kind == Kind::Car, at.x);
             if (std::isnan(expected)) {
-                if (car) continue;
-                expected = settle(ground, car, false).y;
+                if (kind != Kind::Crate) continue;
+                expected = settle(ground, kind, false).y;
             }
             EXPECT_NEAR(at.y, expected, 0.01f) << what;
-            EXPECT_NEAR(at.x, 16, 0.15f) << what;  // resting, not sliding away
+            if (kind != Kind::Ball) {
+                EXPECT_NEAR(at.x, 16, 0.15f) << what;  // resting, not sliding away
+            }
         }
 }
 
