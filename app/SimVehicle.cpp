@@ -1,13 +1,13 @@
 // rutmark sim vehicle --car NAME --test accel|brake|park|climb|diff [--slope DEG] [--surface PRESET]
 //                    [--range hi|lo]
 // Runs one test of a car on the built-in test track, headless, and prints one JSON line. The car is
-// driven as a player drives it: through the map's driving controls (the input facade with its hand-brake
-// lever and the range selector) and the car's own input part, with the gas and brake on the axis
-// "Vertical" as a game controller (and the driving bot) gives them.
+// driven as a player at a desktop drives it: through the map's driving controls (the input facade, the
+// hand brake on the space bar, the range selector's buttons) and the car's own input part, with the gas
+// and brake on the axis "Vertical" as a game controller (and the driving bot) gives them.
 //   accel: high range, full throttle from rest for 60 s on level ground: t_0_50_s, t_0_100_s (null if
 //          never), top_speed_kmh
 //   brake: high range, up to 50 km/h, then full brake: stop_distance_50_m, stop_time_s
-//   park:  the hand-brake lever pulled on a slope (default 20°) for 10 s: drift_m; then let go for 5 s:
+//   park:  the hand brake held on a slope (default 20°) for 10 s: drift_m; then let go for 5 s:
 //          released_m, how far it rolls (a car held by something else than its brake shows there)
 //   climb: low range (the range every map starts in), full throttle from a standstill on slopes of 5°,
 //          10°, ... then degree by degree: max_slope_deg, the steepest slope climbed 20 m up
@@ -229,12 +229,12 @@ int Park(const Options& o, json& out) {
     std::string error;
     if (!OnSlope(run, o.slope, 20, error)) return Usage(error);
     if (!run.Range()) return Fault("the range selector does not answer");
-    if (!run.HandBrake(true)) return Fault("the hand-brake lever cannot be pulled");
+    if (!run.HandBrake(true)) return Fault("the hand brake does not come on");
     if (!run.Ready()) return Fault("the car's engine does not start");
     Vector3 from = run.position();
     run.Seconds(10);
     Vector3 held = run.position();
-    if (!run.HandBrake(false)) return Fault("the hand-brake lever cannot be let go");
+    if (!run.HandBrake(false)) return Fault("the hand brake does not let go");
     run.Seconds(5);
     out["slope_deg"] = Round(o.slope, 1);
     out["drift_m"] = Round(Vector3::Distance(from, held), 4);
@@ -249,7 +249,7 @@ bool Climb(const Options& o, float angle, Trouble& trouble) {
     if (!run.Range())
         trouble.fault = "the range selector does not answer";
     else if (!run.HandBrake(true))
-        trouble.fault = "the hand-brake lever cannot be pulled";
+        trouble.fault = "the hand brake does not come on";
     else if (!run.Ready())
         trouble.fault = "the car's engine does not start";
     if (trouble.any()) return false;
@@ -258,7 +258,7 @@ bool Climb(const Options& o, float angle, Trouble& trouble) {
     const Vector3 up(0, std::sin(rad), std::cos(rad));
     auto progress = [&] { return Vector3::Dot(run.position(), up); };
     const float start = progress();
-    // Hill start: the lever let go and full throttle at once (the controls give no throttle against the
+    // Hill start: the hand brake let go and full throttle at once (the controls give no throttle against the
     // hand brake), so the car rolls back until the clutch takes up.
     run.HandBrake(false);
     run.Pedal(1);
