@@ -237,10 +237,6 @@ float MapGround::Height(float x, float z) const {
 
 float MapGround::NaturalHeight(float x, float z) const {
     float h = f_.base + f_.hillAmplitude * Fractal(x, z, f_.hillWavelength, f_.hillOctaves, f_.seed);
-    if (f_.rimWidth > 0) {
-        float edge = std::min({x, z, f_.size() - x, f_.size() - z});
-        h += f_.rimHeight * (1 - SmoothStep(0, f_.rimWidth, edge));
-    }
     for (const Disc& d : f_.rockFields) {
         float w = DiscWeight(d, x, z);
         if (w > 0) h += w * 2.5f * Fractal(x, z, 6, 3, f_.seed + 77);
@@ -252,6 +248,11 @@ float MapGround::NaturalHeight(float x, float z) const {
         h = r.floor + (h - r.floor) * SmoothStep(r.halfWidth, r.halfWidth * 2, d);
         float bed = r.floor - r.depth;
         h = bed + (h - bed) * SmoothStep(r.width / 2, r.width / 2 + r.bank, d);
+    }
+    // The rim after the river, so the valley too climbs out at the map's ends.
+    if (f_.rimWidth > 0) {
+        float edge = std::min({x, z, f_.size() - x, f_.size() - z});
+        h += f_.rimHeight * (1 - SmoothStep(0, f_.rimWidth, edge));
     }
     for (const Disc& d : f_.mudFields) h -= 0.4f * DiscWeight(d, x, z);
     return std::clamp(h, 0.0f, f_.height);

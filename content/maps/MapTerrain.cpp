@@ -242,6 +242,31 @@ void Boulders(const MapFigures& f, const MapGround& ground) {
     }
 }
 
+// Walls along the four edges, unseen, from below the lowest ground to well above the highest: whatever
+// climbs the rim or jumps it stops at the edge.
+void Barrier(const MapFigures& f) {
+    constexpr float kThickness = 4, kReach = 60;
+    const float size = f.size(), tall = f.height + 2 * kReach, y = f.height / 2;
+    GameObject* parent = GameObject::Create("Barrier");
+    struct Wall {
+        Vector3 centre, extent;
+    };
+    const Wall walls[] = {
+        {{-kThickness / 2, y, size / 2}, {kThickness, tall, size + 2 * kThickness}},
+        {{size + kThickness / 2, y, size / 2}, {kThickness, tall, size + 2 * kThickness}},
+        {{size / 2, y, -kThickness / 2}, {size + 2 * kThickness, tall, kThickness}},
+        {{size / 2, y, size + kThickness / 2}, {size + 2 * kThickness, tall, kThickness}},
+    };
+    for (const Wall& w : walls) {
+        GameObject* g = GameObject::Create("Barrier_Wall");
+        // Cameras and wheel probes look through it; only bodies meet it.
+        g->layer = LayerMask::NameToLayer("Ignore Raycast");
+        g->transform()->SetParent(parent->transform(), false);
+        g->transform()->SetPosition(w.centre);
+        g->AddComponent<BoxCollider>()->SetSize(w.extent);
+    }
+}
+
 }  // namespace
 
 BuiltGround BuildGround(const MapFigures& f) {
@@ -254,6 +279,7 @@ BuiltGround BuildGround(const MapFigures& f) {
             Tile(f, ground, grid, ix, iz, built.terrains->transform());
     if (f.river) River(f, ground);
     Boulders(f, ground);
+    Barrier(f);
     return built;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Builds a map's ground into the scene being built: the terrain tiles (tagged "Terrain", under
-// "Terrains"), the river's water surface and the boulders of the rock fields.
+// "Terrains"), the river's water surface, the boulders of the rock fields and the barrier at the edges.
 #include "content/maps/MapData.h"
 #include "engine/core/GameObject.h"
 

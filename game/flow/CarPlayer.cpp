@@ -2,8 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
 #include "engine/vehicle/VehicleController.h"
+#include "engine/vehicle/WheelController.h"
 #include "game/controls/CustomInput.h"
 #include "game/data/DB.h"
 #include "game/events/ArcadeGameManager.h"
@@ -51,12 +56,14 @@ void CarPlayer::Start() {
 void CarPlayer::Update() {
     if (isGarage) return;
     if (engine::Input::GetKeyDown(engine::KeyCode::R)) Respawn();
+    // Put back at once: off the map there is nothing to drive back on.
+    if (engine::Rigidbody* b = Body(); b && !b->isKinematic() && OffTheMap()) Respawn();
     bool freeDriving = GAME_TYPE == Vardo::GAME_TYPE::MAP || GAME_TYPE == Vardo::GAME_TYPE::DEFORM_MAP;
     bool eventRunning = GameEventManager::Instance && GameEventManager::Instance->eventisActive;
     // A tick during an event stays pending until the event ends.
     if (!freeDriving || !timerbool || eventRunning) return;
     engine::Rigidbody* body = Body();
-    if (body && body->velocity().magnitude() > saveVelocity) SetRespawnPosition();
+    if (body && body->velocity().magnitude() > saveVelocity && SafeToStore()) SetRespawnPosition();
     timerbool = false;
 }
 
@@ -120,6 +127,34 @@ void CarPlayer::SetCarRigi(bool isPause) {
         SetKinematic(false);
     }
     if (fuelSystem) fuelSystem->pause = isPause;
+}
+
+bool CarPlayer::SafeToStore() const {
+    constexpr float kUprightUp = 0.7f;  // about 45 degrees of tilt
+    if (transform()->up().y < kUprightUp) return false;
+    if (auto* vehicle = GetComponent<engine::VehicleController>())
+        for (const engine::WheelController* w : vehicle->wheels())
+            if (!w->isGrounded()) return false;
+    if (OffTheMap()) return false;
+    // The river's volume is a trigger tagged "Water".
+    engine::Vector3 centre = transform()->position() + transform()->up() * 0.5f;
+    for (engine::Collider* c : engine::Physics::OverlapSphere(centre, 0.5f, engine::Physics::kAllLayers,
+                                                               engine::QueryTriggerInteraction::Collide))
+        if (c->gameObject()->CompareTag("Water")) return false;
+    return true;
+}
+
+bool CarPlayer::OffTheMap() const {
+    const auto& tiles = engine::Terrain::activeTerrains();
+    if (tiles.empty()) return false;
+    engine::Vector3 p = transform()->position();
+    for (const engine::Terrain* t : tiles) {
+        if (!t->terrainData()) continue;
+        engine::Vector3 n = t->NormalizedPosition(p);
+        if (n.x < 0 || n.x > 1 || n.z < 0 || n.z > 1) continue;
+        return p.y < t->GetPosition().y + t->SampleHeight(p) - belowGround;
+    }
+    return true;
 }
 
 engine::Rigidbody* CarPlayer::Body() const {

@@ -43,6 +43,8 @@ class CarPlayer : public engine::Component {
     std::atomic<bool> timerbool{false};
     bool isGarage = true;
     float saveVelocity = 1.75f;
+    // Lower than this under the terrain's surface is through the ground, metres.
+    float belowGround = 2.0f;
     Vardo::GAME_TYPE GAME_TYPE = Vardo::GAME_TYPE::MAP;
 
     void OnEnable() override;
@@ -59,6 +61,10 @@ class CarPlayer : public engine::Component {
     void Respawn_StartPoint();
     void Set_StartPoint();
     void SetCarRigi(bool isPause);
+    // Whether the car stands where a respawn may return it: wheels on the ground, upright, dry.
+    bool SafeToStore() const;
+    // Whether the car has left the map's terrain or dropped through it (false where there is none).
+    bool OffTheMap() const;
     // The body moves again.
     void iskinematic();
 

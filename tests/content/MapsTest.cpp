@@ -15,6 +15,9 @@
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelController.h"
+#include "engine/input/Input.h"
+#include "game/data/DB.h"
+#include "game/flow/CarPlayer.h"
 #include "game/flow/SCENES.h"
 #include "game/flow/SceneCarLoader.h"
 #include "support/EngineFixture.h"
@@ -95,7 +98,7 @@ TEST_F(MapsTest, Map02IsASquareKilometreOfHillsMudRockAndARiver) {
     EXPECT_GT(cover[MapGround::kRock], 0.01f);
     EXPECT_GT(cover[MapGround::kGravel], 0.005f);
 
-    // The river: its bed lies under the water sheet along the whole map, the valley floor above it.
+    // The river: its bed lies under the water sheet from rim to rim, the valley floor above it.
     MapGround ground(f);
     auto* river = e.FindByPath("River");
     ASSERT_NE(river, nullptr);
@@ -118,7 +121,7 @@ TEST_F(MapsTest, Map02IsASquareKilometreOfHillsMudRockAndARiver) {
         EXPECT_EQ(covering, 1) << z;
     }
     Terrain* any = tiles[0];
-    for (float z = 10; z < f.size() - 10; z += 37) {
+    for (float z = f.rimWidth; z < f.size() - f.rimWidth; z += 37) {
         float x = ground.RiverX(z);
         engine::Vector3 bed{x, 0, z};
         for (Terrain* t : tiles) {
@@ -148,6 +151,72 @@ TEST_F(MapsTest, TheCarArrivesOnDryGroundAndRestsOnTheTerrain) {
         }
         EXPECT_GT(car->transform()->up().y, 0.95f) << map;
     }
+}
+
+// Driven flat out at an edge, the car meets the rim and the barrier; dropped outside the map or through
+// the ground, it is put back at once.
+TEST_F(MapsTest, ACarDrivenOffTheEdgeStaysOnTheMapAndIsPutBackWhenItLeavesIt) {
+    for (const std::string& map : {SCENES::MAP_02, content::kDeformMap, std::string("Tamsel_Style")}) {
+        Open(map);
+        engine::GameObject* car = SettledCar();
+        ASSERT_NE(car, nullptr) << map;
+        auto* player = car->GetComponent<CarPlayer>();
+        ASSERT_NE(player, nullptr) << map;
+        MapGround ground(content::Maps().at(map));
+        const float size = ground.figures().size(), run = std::min(150.0f, size / 2 - 10);
+        auto onMap = [&](const engine::Vector3& p) {
+            return p.x > 0 && p.x < size && p.z > 0 && p.z < size && p.y > ground.Height(p.x, p.z) - 2;
+        };
+        // Off the east edge, heading east, through the game's respawn and the controller's gas.
+        float x = size - run, z = size / 2;
+        player->SetRespawnPosition({x, ground.Height(x, z) + 0.5f, z}, {0, 90, 0});
+        player->Respawn();
+        Seconds(1);
+        float farthest = 0;
+        engine::InputSystem::Current().SetAxis("Vertical", 1);
+        for (int i = 0; i < 50; ++i) {
+            Seconds(0.5);
+            engine::Vector3 p = car->transform()->position();
+            farthest = std::max(farthest, p.x);
+            ASSERT_TRUE(onMap(p)) << map << " at " << p.x << ", " << p.y << ", " << p.z;
+        }
+        engine::InputSystem::Current().ClearAxis("Vertical");
+        EXPECT_GT(farthest, size - ground.figures().rimWidth) << map << ": never reached the edge";
+
+        for (engine::Vector3 away : {engine::Vector3{size + 40, 20, z}, engine::Vector3{size / 2, -30, size / 2}}) {
+            const engine::Vector3 stored = DB::GetPosition(CarPlayer::kRespawnKey).pos;
+            ASSERT_TRUE(onMap(stored)) << map;
+            car->transform()->SetPosition(away);
+            Frames(2);
+            engine::Vector3 p = car->transform()->position();
+            EXPECT_LT((p - stored).magnitude(), 0.5f) << map << " from " << away.x << ", " << away.y;
+            Seconds(2);
+            EXPECT_TRUE(onMap(car->transform()->position())) << map;
+        }
+    }
+}
+
+// A car dropped from high above falls past several of the ten-second ticks; none stores where it is.
+TEST_F(MapsTest, NoRespawnPointIsStoredWhileTheCarFalls) {
+    Open(SCENES::MAP_02);
+    engine::GameObject* car = SettledCar();
+    ASSERT_NE(car, nullptr);
+    auto* vc = car->GetComponent<engine::VehicleController>();
+    int stored = 0;
+    auto counting = CarPlayer::OnSetPos.Subscribe([&] { ++stored; });
+    engine::Vector3 p = car->transform()->position();
+    car->transform()->SetPosition(p + engine::Vector3{0, 1500, 0});
+    double start = e.clock.time;
+    bool landed = false;
+    while (!landed && e.clock.time < start + 40) {
+        Frames(1);
+        landed = true;
+        for (auto* w : vc->wheels()) landed = landed && w->isGrounded();
+        if (!landed) ASSERT_EQ(stored, 0) << "at " << car->transform()->position().y;
+    }
+    EXPECT_TRUE(landed);
+    EXPECT_GT(e.clock.time - start, CarPlayer::kSaveTickMs / 1000.0 * 1.5) << "fell too briefly";
+    EXPECT_LT(DB::GetPosition(CarPlayer::kRespawnKey).pos.y, p.y + 5);
 }
 
 TEST_F(MapsTest, TheDeformableMapHasFineTilesAndMudFieldsToDig) {

@@ -2,6 +2,8 @@
 // kind under the car, and the kinds agree with the ground the wheels feel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/Content.h"
 #include "content/maps/MapData.h"
 #include "content/maps/SurfaceAreas.h"
@@ -108,6 +110,9 @@ TEST_F(SurfaceMapFilesTest, TheLabelShowsTheGroundUnderTheCarAndTheKindsMatchThe
                     int best = 0;
                     for (int l = 1; l < 4; ++l)
                         if (w(r, c, l) > w(r, c, best)) best = l;
+                    // The rim along the edges is steep rock on purpose; the quarter below is about the rest.
+                    const float edge = std::min({x, z, figures.size() - x, figures.size() - z});
+                    if (best == MapGround::kRock && edge < figures.rimWidth) continue;
                     if (best == MapGround::kRock && ground.Weights(x, z, 0)[MapGround::kRock] < 0.5f) {
                         ++steep;
                         continue;
