@@ -15,6 +15,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/controls/CustomInput.h"
+#include "game/flow/CarHelper.h"
+#include "game/vehicle/HILOSystem.h"
 
 using namespace engine;
 
@@ -81,6 +83,7 @@ BotRoute* DrivingBot::Route() {
 }
 
 void DrivingBot::TakeCar(VehicleController* car) {
+    crawling_ = false;
     car_ = car;
     mode_ = Mode::Drive;
     modeTime_ = checkTime_ = upsideDownTime_ = 0;
@@ -167,6 +170,7 @@ void DrivingBot::Update() {
     float step = Flat(pos, lastPos_);
     if (step < kTeleport) distance_ += step;
     lastPos_ = pos;
+    if (crawling_ && mode_ == Mode::Drive) CheckCrawlDone(step < kTeleport ? step : 0);
 
     if (car->transform()->up().y < kUpsideDownUp) {
         upsideDownTime_ += dt;
@@ -273,13 +277,80 @@ void DrivingBot::CheckHeadway(float dt) {
         stuckInRow_ = 0;
         return;
     }
-    if (++stuckInRow_ == 1) {
-        Log("stuck, backing off");
-        mode_ = Mode::Reverse;
-        modeTime_ = 0;
-    } else {
-        Respawn("stuck");
+    ++stuckInRow_;
+    if (!Recover()) Respawn("stuck");
+}
+
+bool DrivingBot::Recover() {
+    switch (stuckInRow_) {
+        case 1:
+            EngageCrawl();
+            Log("stuck at " + Metres(car_->transform()->position().x) + ", " +
+                Metres(car_->transform()->position().z) + ": low range and locked differential, backing out");
+            mode_ = Mode::Reverse;
+            break;
+        case 2:
+            Log("still stuck, backing out the other way");
+            reverseSteer_ = reverseSteer_ >= 0 ? -1.0f : 1.0f;
+            mode_ = Mode::Reverse;
+            break;
+        case 3:
+            Log("still stuck, forward again");
+            mode_ = Mode::Drive;
+            break;
+        default:
+            return false;
     }
+    modeTime_ = 0;
+    return true;
+}
+
+void DrivingBot::EngageCrawl() {
+    crawlHeadway_ = 0;
+    if (crawling_) return;
+    crawling_ = true;
+    hadLowRange_ = !HILOSystem::Instance || HILOSystem::Instance->GearStyle == Vardo::GearStyle::LO;
+    if (HILOSystem::Instance) HILOSystem::Instance->Click_LO();
+    VehicleController& car = *car_;
+    // The scene's mechanic settings when they drive this car, so the HUD shows the lock; else the axles.
+    CarHelper* helper = CarHelper::Instance.get();
+    if (helper && helper->vC.get() == &car) {
+        hadLockedDiff_ = helper->DifferantialType == Vardo::DifferantialType::LOCK;
+        helper->DifferantialType = Vardo::DifferantialType::LOCK;
+        helper->Change_DifferantialType();
+        return;
+    }
+    hadLockedDiff_ = car.transmission.differential.type == DifferentialType::Locking;
+    car.transmission.differential.type = DifferentialType::Locking;
+    for (Axle& a : car.axles) a.differential.type = DifferentialType::Locking;
+}
+
+void DrivingBot::ReleaseCrawl() {
+    if (!crawling_) return;
+    crawling_ = false;
+    if (!hadLowRange_ && HILOSystem::Instance) HILOSystem::Instance->Click_HI();
+    if (hadLockedDiff_ || !car_) return;
+    VehicleController& car = *car_;
+    CarHelper* helper = CarHelper::Instance.get();
+    if (helper && helper->vC.get() == &car) {
+        helper->DifferantialType = Vardo::DifferantialType::OPEN;
+        helper->Change_DifferantialType();
+        return;
+    }
+    car.transmission.differential.type = DifferentialType::Open;
+    for (Axle& a : car.axles) a.differential.type = DifferentialType::Open;
+}
+
+void DrivingBot::CheckCrawlDone(float step) {
+    // Headway forward in drive counts; the recovery's own steps start the count again.
+    if (stuckInRow_ > 0) {
+        crawlHeadway_ = 0;
+        return;
+    }
+    crawlHeadway_ += step;
+    if (crawlHeadway_ < crawlClearDistance) return;
+    Log("clear, back to the usual range and differential");
+    ReleaseCrawl();
 }
 
 void DrivingBot::OnDisable() {

@@ -2,8 +2,10 @@
 // A driver for scenarios, soak runs and benchmarks. It drives the scene's car the way a player at a
 // desktop does: through the axes "Horizontal" and "Vertical" (as a game controller feeds them) and the
 // respawn key R. It follows the waypoints of the map's BotRoute in a loop, or wanders around where the
-// car started when the map lists none. When the car stops making headway it backs off once, then asks
-// for a respawn; a car on its roof is respawned at once.
+// car started when the map lists none. When the car stops making headway it works itself free as a
+// driver would: low range and the locked differential, backing out, backing out the other way, forward
+// again; only then does it ask for a respawn (the respawn point may lie in the same rut). Clear of
+// it again, it puts the range and the differential back. A car on its roof is respawned at once.
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ class DrivingBot : public engine::Component {
     float stuckSeconds = 4;
     float stuckDistance = 1.5f;
     float reverseSeconds = 2.5f;
+    // Driven this far clear of where it got stuck, the car leaves low range and unlocks the differential.
+    float crawlClearDistance = 25;
 
     // The bot as the runner starts it: one object that lives across scenes and drives whichever car
     // the scene has.
@@ -74,6 +78,11 @@ class DrivingBot : public engine::Component {
     void Steer(const engine::Vector3& target, float cruise);
     void CheckHeadway(float dt);
     void Respawn(const std::string& why);
+    // Stuck recovery: one step per failed headway check, false once the steps are used up.
+    bool Recover();
+    void EngageCrawl();
+    void ReleaseCrawl();
+    void CheckCrawlDone(float step);
     void Feed(float horizontal, float vertical);
     static void Log(const std::string& line);
 
@@ -97,4 +106,7 @@ class DrivingBot : public engine::Component {
     int respawns_ = 0;
     float reverseSteer_ = 0;
     std::unique_ptr<BotEventRun> event_;
+    // What the recovery changed, to put back once the car is free.
+    bool crawling_ = false, hadLowRange_ = false, hadLockedDiff_ = false;
+    float crawlHeadway_ = 0;
 };
