@@ -1,6 +1,7 @@
 // rutmark --screenshot FILE: runs a scene on the simulated clock in a hidden window and writes the
 // last frame as a PNG. Needs a display (a desktop, or Xvfb). A scenario may play on the way; its
-// screenshot lines keep frames of their own, and a failed check makes the exit status 1.
+// screenshot lines keep frames of their own, and a failed check makes the exit status 1. With --bot the
+// driving bot drives the scene's car meanwhile.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Text.h"
 #include "engine/window/Window.h"
+#include "game/controls/DrivingBot.h"
 
 namespace app {
 
@@ -28,7 +30,7 @@ namespace {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "rutmark: %s\nusage: rutmark --screenshot FILE [--scene NAME] [--seconds S] [--size WxH] "
-                 "[--data-dir DIR] [--seed N] [--scenario FILE]\n",
+                 "[--data-dir DIR] [--seed N] [--scenario FILE] [--bot]\n",
                  why.c_str());
     return 2;
 }
@@ -41,10 +43,13 @@ int RunScreenshot(const std::vector<std::string>& args) {
     bool secondsGiven = false;
     int width = 1280, height = 720;
     std::uint32_t seed = 0;
+    bool bot = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
-        if (a == "--screenshot") {
+        if (a == "--bot") {
+            bot = true;
+        } else if (a == "--screenshot") {
             if (!hasValue || args[i + 1].rfind("--", 0) == 0) return Usage("--screenshot needs a file");
             file = args[++i];
         } else if (a == "--scene" && hasValue) {
@@ -106,6 +111,7 @@ int RunScreenshot(const std::vector<std::string>& args) {
                 return WriteFramePng(renderer, shot, error);
             });
         }
+        if (bot) DrivingBot::Spawn();
         e.LoadSceneAsync(scene, true);
         // Only the last second is drawn: enough for flares to fade in and trails to form.
         bool drew = false;

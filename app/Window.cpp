@@ -28,6 +28,7 @@
 #include "engine/render/gl/Text.h"
 #include "engine/window/Window.h"
 #include "game/controls/DrivingBot.h"
+#include "game/flow/SCENES.h"
 
 namespace app {
 
@@ -93,6 +94,11 @@ int RunWindow(const std::vector<std::string>& args) {
                     why.c_str());
         std::fflush(stdout);
         std::vector<std::string> headless{"--headless"};
+        // The garage has nothing for the bot to drive: a map, for a minute of game time.
+        if (scene.empty() && scenarioFile.empty()) {
+            scene = SCENES::MAP_02;
+            headless.insert(headless.end(), {"--seconds", "60"});
+        }
         if (!scene.empty()) headless.insert(headless.end(), {"--scene", scene});
         if (!dataDir.empty()) headless.insert(headless.end(), {"--data-dir", dataDir});
         if (seed) headless.insert(headless.end(), {"--seed", std::to_string(seed)});

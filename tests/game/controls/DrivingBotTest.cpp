@@ -69,16 +69,44 @@ TEST_F(DrivingBotTest, WandersWhenTheMapListsNoRoute) {
     EXPECT_TRUE(ConsoleHas("wandering"));
 }
 
-TEST_F(DrivingBotTest, BacksOffThenAsksForARespawnWhenBoxedIn) {
-    Car({0, 0, 0});
+bool Locked(const VehicleController& car) {
+    for (const Axle& a : car.axles)
+        if (a.differential.type != DifferentialType::Locking) return false;
+    return car.transmission.differential.type == DifferentialType::Locking;
+}
+
+TEST_F(DrivingBotTest, LocksTheDifferentialAndBacksOutBothWaysBeforeItAsksForARespawn) {
+    VehicleController* car = Car({0, 0, 0});
+    ASSERT_FALSE(Locked(*car));
     for (float z : {-3.5f, 3.5f}) Wall({0, 1, z}, {6, 2, 0.4f});
     for (float x : {-2.0f, 2.0f}) Wall({x, 1, 0}, {0.4f, 2, 7});
     DrivingBot* bot = Bot();
-    Seconds(20);
-    EXPECT_TRUE(ConsoleHas("bot: stuck, backing off"));
+    ASSERT_TRUE(e.RunUntil([&] { return ConsoleHas("bot: stuck at"); }, 10));
+    EXPECT_TRUE(ConsoleHas("low range and locked differential, backing out"));
+    EXPECT_TRUE(Locked(*car));
+    EXPECT_EQ(bot->respawns(), 0);
+    ASSERT_TRUE(e.RunUntil([&] { return bot->respawns() > 0; }, 15));
+    EXPECT_TRUE(ConsoleHas("bot: still stuck, backing out the other way"));
+    EXPECT_TRUE(ConsoleHas("bot: still stuck, forward again"));
     EXPECT_TRUE(ConsoleHas("bot: respawn (stuck)"));
-    EXPECT_GE(bot->respawns(), 1);
+    Frames(2);
     EXPECT_EQ(probe->presses, bot->respawns());
+}
+
+TEST_F(DrivingBotTest, OnceClearItUnlocksTheDifferentialAgain) {
+    auto* route = GameObject::Create("BotRoute")->AddComponent<BotRoute>();
+    route->waypoints = {{0, 0, 80}, {0, 0, -80}};
+    VehicleController* car = Car({0, 0, 0});
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 1, 4});
+    wall->AddComponent<BoxCollider>()->SetSize({6, 2, 0.4f});
+    DrivingBot* bot = Bot();
+    ASSERT_TRUE(e.RunUntil([&] { return ConsoleHas("bot: stuck at"); }, 10));
+    EXPECT_TRUE(Locked(*car));
+    Destroy(wall);
+    ASSERT_TRUE(e.RunUntil([&] { return ConsoleHas("bot: clear, back to the usual range"); }, 30));
+    EXPECT_FALSE(Locked(*car));
+    EXPECT_EQ(bot->respawns(), 0);
 }
 
 TEST_F(DrivingBotTest, ACarOnItsRoofIsRespawned) {
