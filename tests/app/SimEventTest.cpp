@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     Events, SimEventKinds,
     ::testing::Values(Kind{"Map_02", "HILLCLIMBING", 0.35f}, Kind{"Map_02", "ROCKCLIMBING", 0.4f},
                       Kind{"Map_02", "RACING", 0.3f}, Kind{"Mud_Valley", "RACING", 0.3f}),
-    [](const auto& info) { return std::string(info.param.map) + "_" + info.param.mode; });
+    [](const ::testing::TestParamInfo<Kind>& p) { return std::string(p.param.map) + "_" + p.param.mode; });
 
 TEST(SimEvent, AStoreOfOnesOwnKeepsTheResultAndTheSameFinishAgainGivesAQuarter) {
     testsupport::TempDir dir;

@@ -101,8 +101,9 @@ TEST_F(MapEventsScene, StoneRidgeHasAnEventOfEachKindBuiltAsTheGameNeedsIt) {
         EXPECT_GT(mode->timeLimit, mode->starTime);
         // A hill climb has no checkpoints' list: its time start gate arms the finish.
         EXPECT_EQ(event->checkPoints != nullptr, k.checkpoints > 0);
-        if (k.checkpoints > 0)
+        if (k.checkpoints > 0) {
             EXPECT_EQ(event->checkPoints->transform()->childCount(), std::size_t(k.checkpoints));
+        }
     }
     // The rock climb's cones cost seconds.
     EventTypes* rock = manager->GetEvent(GameMode::ROCKCLIMBING);
