@@ -15,6 +15,7 @@
 #include "game/data/DB.h"
 #include "game/events/GameEventManager.h"
 #include "game/flow/FlowFixture.h"
+#include "game/vehicle/DamageSystem.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ TEST_F(EventRunTest, PauseStopsTheClockContinueStartsItAndTheFinishPaysWhatThePa
     EXPECT_FALSE(Shown(Text("PAUSE")));
     Seconds(2.05);
     EXPECT_EQ(manager->currentTime, left - 2) << "and runs again";
+    // A knock on the way shows what it costs: the race's 20 coins for each unit.
+    DamageSystem::CarOnDamage.Raise(3, "Damage");
+    Frames(1);
+    EXPECT_TRUE(Shown("-060"));
 
     ASSERT_TRUE(e.RunUntil([&] { return Shown(Text("SUCCESS")); }, 110)) << "the bot reaches the finish";
     const std::string total = Beside(Text("TOTAL"));
