@@ -46,6 +46,7 @@ TEST_F(InputTest, ShortPressesAndTapsAreSeenForAFrame) {
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(Input::GetTouch(0).position.x, 110);
+    EXPECT_FALSE(Input::GetTouch(0).fromMouse);
     e.Frame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     e.Frame();
@@ -53,10 +54,11 @@ TEST_F(InputTest, ShortPressesAndTapsAreSeenForAFrame) {
 }
 
 TEST_F(InputTest, TouchMovesReportTheirDelta) {
-    InputSystem::Current().TouchBegin(0, {10, 10});
+    InputSystem::Current().TouchBegin(0, {10, 10}, true);  // the mouse standing in for a finger
     e.Frame();
     e.Frame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    EXPECT_TRUE(Input::GetTouch(0).fromMouse);
     InputSystem::Current().TouchMove(0, {25, 5});
     e.Frame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
