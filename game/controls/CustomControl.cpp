@@ -120,11 +120,17 @@ void ControlSetupInterface::CloseSetup() {
 }
 
 void OpenControlSetupButton::OnClick() {
-    if (coloredWidget) coloredWidget->color = Color(1, 0, 0, 1);
+    if (coloredWidget) {
+        // A second click before the screen opens keeps the first colour.
+        if (!before_) before_ = coloredWidget->color;
+        coloredWidget->color = Color(1, 0, 0, 1);
+    }
     Invoke("Open", 0.25f, &OpenControlSetupButton::Open);
 }
 
 void OpenControlSetupButton::Open() {
-    if (coloredWidget) coloredWidget->color = Color::white();
+    // The button's own look (its colour over its sprite) comes back, not a blank white face.
+    if (coloredWidget && before_) coloredWidget->color = *before_;
+    before_.reset();
     if (ControlSetupInterface::Instance) ControlSetupInterface::Instance->OpenSetup();
 }

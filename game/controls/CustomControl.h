@@ -4,9 +4,11 @@
 // driving control with the same key reads it back:
 //   key        int    1: a custom position is stored; 0 or absent: the layout's own place
 //   key + "x"  float  local x          key + "y"  float  local y
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector3.h"
@@ -92,8 +94,10 @@ class OpenControlSetupButton : public engine::Component, public engine::UIEventH
   public:
     engine::Ref<engine::UIWidget> coloredWidget;
 
+    // Tints the widget red, and back to the colour it had when the screen opens.
     void OnClick() override;
 
   private:
     void Open();
+    std::optional<engine::Color> before_;
 };

@@ -16,6 +16,7 @@
 #include "game/controls/SteeringWheel_V1.h"
 #include "game/data/DB.h"
 #include "game/events/GameEventManager.h"
+#include "game/garage/MainGUI.h"
 #include "game/garage/MiniSettingPanel.h"
 #include "game/flow/CarHelper.h"
 #include "game/flow/FlowFixture.h"
@@ -120,6 +121,38 @@ TEST_F(MapControlsTest, TheLayoutSavedInTheGarageMovesTheMapsControls) {
     EXPECT_NE(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
     Seconds(0.2);
     EXPECT_EQ(gas->transform()->localPosition(), Vector3(placed.x, placed.y, 0));
+}
+
+TEST_F(MapControlsTest, TheSetupScreenCoversTheGarageAndItsButtonKeepsItsLook) {
+    Open(SCENES::MAIN);
+    Seconds(2.1);  // the home page's buttons have come in
+    GameObject* opener = At("UI Root/BottomBar/ControlSetup");
+    ASSERT_NE(opener, nullptr);
+    const Color look = opener->GetComponent<UISprite>()->color;
+    ASSERT_TRUE(UICamera::Tap(opener));
+    EXPECT_EQ(opener->GetComponent<UISprite>()->color, Color(1, 0, 0, 1));  // the tap shows at once
+    Seconds(0.3);
+    ASSERT_NE(At("ControlSetup"), nullptr);
+    EXPECT_EQ(opener->GetComponent<UISprite>()->color, look);
+    // A finger on a garage button lands on the shade: the settings page does not open.
+    GameObject* settings = At("UI Root/BottomBar/Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(UICamera::PickAtCentre(settings), At("ControlSetup/Shade/Back"));
+    Vector3 p = UICamera::FindCameraForLayer(settings->layer)->WorldToScreenPoint(settings->transform()->position());
+    InputSystem::Current().TouchBegin(1, {p.x, p.y});
+    Frames(1);
+    InputSystem::Current().TouchEnd(1);
+    Seconds(1);
+    ASSERT_TRUE(MainGUI::Instance);
+    EXPECT_EQ(MainGUI::Instance->PageIndex, Vardo::MainGuiPageIndex::MAINGUI);
+    // The screen's own buttons and items are on top of its shade.
+    EXPECT_EQ(UICamera::PickAtCentre(At("ControlSetup/Menu/Close")), At("ControlSetup/Menu/Close"));
+    EXPECT_EQ(UICamera::PickAtCentre(At("ControlSetup/Items/Gas")), At("ControlSetup/Items/Gas"));
+    ASSERT_TRUE(UICamera::Tap(At("ControlSetup/Menu/Close")));
+    Frames(2);
+    EXPECT_EQ(At("ControlSetup"), nullptr);
+    EXPECT_EQ(UICamera::PickAtCentre(settings), settings);
+    EXPECT_EQ(opener->GetComponent<UISprite>()->color, look);
 }
 
 TEST_F(PhoneMapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
