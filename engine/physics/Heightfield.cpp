@@ -334,6 +334,138 @@ HeightfieldContactAlgorithm::CreateFunc gBoxField, gFieldBox, gSphereField, gFie
 
 }  // namespace
 
+namespace {
+
+// The first t in [0, 1] at which the sphere of radius r centred at a + t d touches triangle tri, with
+// the point touched; false for none. start: the sphere already touches it at t = 0.
+bool SweepTriangle(const btVector3& a, const btVector3& d, btScalar r, const btVector3 (&tri)[3], btScalar& t,
+                   btVector3& point, bool& start) {
+    const btScalar r2 = r * r;
+    if ((a - ClosestOnTriangle(a, tri[0], tri[1], tri[2])).length2() < r2 * btScalar(0.9999)) {
+        start = true;
+        return false;
+    }
+    bool found = false;
+    auto take = [&](btScalar when, const btVector3& at) {
+        if (when >= 0 && when <= 1 && (!found || when < t)) {
+            t = when;
+            point = at;
+            found = true;
+        }
+    };
+    // The face: the centre comes within r of the plane while the touching point is inside.
+    btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
+    const btScalar nl = n.length();
+    if (nl > 0) {
+        n /= nl;
+        btScalar s0 = n.dot(a - tri[0]), nd = n.dot(d);
+        if (s0 < 0) {
+            n = -n;
+            s0 = -s0;
+            nd = -nd;
+        }
+        if (nd < 0 && s0 >= r) {
+            btScalar when = (s0 - r) / -nd;
+            btVector3 q = a + d * when - n * r;
+            // Inside when it is its own nearest point of the triangle.
+            if ((ClosestOnTriangle(q, tri[0], tri[1], tri[2]) - q).length2() < btScalar(1e-10)) take(when, q);
+        }
+    }
+    // The edges: the centre's distance from the edge's line reaches r within the edge.
+    for (int e = 0; e < 3; ++e) {
+        const btVector3& p = tri[e];
+        btVector3 u = tri[(e + 1) % 3] - p;
+        btScalar len = u.length();
+        if (len <= 0) continue;
+        u /= len;
+        btVector3 m = a - p;
+        btVector3 mp = m - u * m.dot(u), dp = d - u * d.dot(u);
+        btScalar qa = dp.dot(dp), qb = 2 * mp.dot(dp), qc = mp.dot(mp) - r2;
+        if (qa <= btScalar(1e-12) || qc < 0) continue;
+        btScalar disc = qb * qb - 4 * qa * qc;
+        if (disc < 0) continue;
+        btScalar when = (-qb - std::sqrt(disc)) / (2 * qa);
+        btScalar along = (m + d * when).dot(u);
+        if (along >= 0 && along <= len) take(when, p + u * along);
+    }
+    // The corners.
+    for (const btVector3& v : tri) {
+        btVector3 m = a - v;
+        btScalar qa = d.dot(d), qb = 2 * m.dot(d), qc = m.dot(m) - r2;
+        if (qa <= btScalar(1e-12) || qc < 0) continue;
+        btScalar disc = qb * qb - 4 * qa * qc;
+        if (disc < 0) continue;
+        take((-qb - std::sqrt(disc)) / (2 * qa), v);
+    }
+    return found;
+}
+
+// The part of [t0, t1] where a + t d has its `axis` coordinate in [lo, hi].
+bool Clip(const btVector3& a, const btVector3& d, int axis, btScalar lo, btScalar hi, btScalar& t0, btScalar& t1) {
+    if (std::fabs(d[axis]) < btScalar(1e-12)) return a[axis] >= lo && a[axis] <= hi;
+    btScalar ta = (lo - a[axis]) / d[axis], tb = (hi - a[axis]) / d[axis];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+}
+
+}  // namespace
+
+bool SweepSphere(const HeightfieldShape& field, const btVector3& from, const btVector3& to, btScalar radius,
+                 SweepHit& hit) {
+    const btVector3 d = to - from;
+    const btScalar sz = field.spacingZ();
+    // Rows within the radius of the path, and in each row the columns within it.
+    btScalar zlo = std::min(from.z(), to.z()) - radius, zhi = std::max(from.z(), to.z()) + radius;
+    const int r0 = std::max(0, int(std::floor(field.GridZ(zlo)))),
+              r1 = std::min(field.rows() - 2, int(std::floor(field.GridZ(zhi))));
+    bool found = false;
+    for (int row = r0; row <= r1; ++row) {
+        btScalar cellZ0 = field.Vertex(0, row).z();
+        btScalar t0 = 0, t1 = 1;
+        if (!Clip(from, d, 2, cellZ0 - radius, cellZ0 + sz + radius, t0, t1)) continue;
+        btScalar xa = from.x() + d.x() * t0, xb = from.x() + d.x() * t1;
+        const int c0 = std::max(0, int(std::floor(field.GridX(std::min(xa, xb) - radius)))),
+                  c1 = std::min(field.columns() - 2, int(std::floor(field.GridX(std::max(xa, xb) + radius))));
+        for (int col = c0; col <= c1; ++col) {
+            const btVector3 p00 = field.Vertex(col, row), p10 = field.Vertex(col + 1, row),
+                            p01 = field.Vertex(col, row + 1), p11 = field.Vertex(col + 1, row + 1);
+            // Where the path passes over the cell (within the radius), it must come down to the cell's
+            // highest corner, or the cell cannot be touched.
+            btScalar u0 = t0, u1 = t1;
+            if (!Clip(from, d, 0, p00.x() - radius, p10.x() + radius, u0, u1)) continue;
+            btScalar lowest = std::min(from.y() + d.y() * u0, from.y() + d.y() * u1) - radius;
+            btScalar highest = std::max({p00.y(), p10.y(), p01.y(), p11.y()});
+            btScalar deepest = std::min({p00.y(), p10.y(), p01.y(), p11.y()});
+            if (lowest > highest) continue;
+            // A path wholly below the cell's lowest corner passes under it (inside the ground).
+            if (std::max(from.y() + d.y() * u0, from.y() + d.y() * u1) + radius < deepest) continue;
+            const btVector3 tris[2][3] = {{p00, p01, p10}, {p10, p01, p11}};
+            for (int k = 0; k < 2; ++k) {
+                btScalar t = 1;
+                btVector3 point;
+                bool start = false;
+                if (!SweepTriangle(from, d, radius, tris[k], t, point, start)) {
+                    if (start) return false;
+                    continue;
+                }
+                if (!found || t < hit.fraction) {
+                    found = true;
+                    hit.fraction = t;
+                    hit.point = point;
+                    hit.part = 2 * col + k;
+                    hit.triangle = row;
+                }
+            }
+        }
+    }
+    if (!found || hit.fraction <= 0) return false;
+    btVector3 centre = from + d * hit.fraction;
+    hit.normal = (centre - hit.point).normalized();
+    return true;
+}
+
 void UseSampledHeightfieldContacts(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config, bool on) {
     auto use = [&](int shape, HeightfieldContactAlgorithm::CreateFunc& convexField,
                    HeightfieldContactAlgorithm::CreateFunc& fieldConvex) {

@@ -44,6 +44,20 @@ class HeightfieldShape final : public btHeightfieldTerrainShape {
     bool Surface(btScalar x, btScalar z, btScalar& height, btVector3& normal) const;
 };
 
+// Where a sphere of the given radius, moving from `from` to `to` in the shape's frame, first touches
+// the surface: the fraction of the way, the point touched, the normal from there to the sphere's centre
+// and the triangle as the triangle walk numbers it (part: twice the column, plus one for a cell's
+// second triangle; triangle: the row). False when it touches nothing on the way, and when it already
+// touches the ground where it starts (as Bullet's casts leave out what they start in). The cells
+// visited are only those within the radius of the path, not the whole box around it.
+struct SweepHit {
+    btScalar fraction = 1;
+    btVector3 point, normal;
+    int part = -1, triangle = -1;
+};
+bool SweepSphere(const HeightfieldShape& field, const btVector3& from, const btVector3& to, btScalar radius,
+                 SweepHit& hit);
+
 // Makes boxes and spheres (alone or as parts of a compound) meet HeightfieldShapes through the sampled
 // contact above; on false, Bullet's own triangle-by-triangle contact again.
 void UseSampledHeightfieldContacts(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config, bool on);

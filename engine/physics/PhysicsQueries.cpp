@@ -7,6 +7,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Heightfield.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -312,7 +313,22 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, float maxDistance, i
             OneSweep cb;
             cb.shapeTransform = &T;
             cb.m_closestHitFraction = best;
-            btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, owner, c->state_->shape.get(), T, cb, 0);
+            const btCollisionShape* shape = c->state_->shape.get();
+            if (auto* field = sampledTerrainContacts_ ? dynamic_cast<const HeightfieldShape*>(shape) : nullptr) {
+                // Terrains: the swept sphere against the cells along its path only.
+                SweepHit h;
+                if (SweepSphere(*field, T.invXform(from), T.invXform(to), radius, h)) {
+                    cb.m_closestHitFraction = h.fraction;
+                    cb.point = T * h.point;
+                    cb.normal = T.getBasis() * h.normal;
+                    cb.part = h.part;
+                    cb.triangle = h.triangle;
+                } else {
+                    cb.m_closestHitFraction = 1;
+                }
+            } else {
+                btCollisionWorld::objectQuerySingle(&sphere, fromT, toT, owner, shape, T, cb, 0);
+            }
             // A sphere that starts inside a collider does not report it.
             if (cb.hasHit() && cb.m_closestHitFraction > 0 && cb.m_closestHitFraction < best) {
                 best = cb.m_closestHitFraction;

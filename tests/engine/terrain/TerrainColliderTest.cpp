@@ -219,4 +219,68 @@ TEST(TerrainRest, BoxesAndBallsRestOnDugGroundWhereTheGroundPutsThem) {
         }
 }
 
+// A sphere cast meets a terrain through the swept sphere against the cells along its path, as Bullet's
+// triangle-by-triangle cast meets it: the same collider at the same distance (within a few
+// millimetres), the same normal and point; no hit for a sphere that starts touching the ground or
+// passes over a ridge.
+TEST(TerrainSphereCast, SweptSpheresMeetTheGroundWhereBulletsCastDoes) {
+    constexpr int kRes = 257;
+    constexpr float kSize = 32, kHeight = 10, kBase = 5;
+    auto ground = [](float x, float z) {
+        float ridge = std::fabs(x - 20) < 0.5f ? 1.0f : 0.0f;
+        return kBase + 0.15f * std::sin(x * 2.1f) * std::cos(z * 1.7f) + ridge + (x < 8 ? (8 - x) * 0.4f : 0.0f);
+    };
+    struct Cast {
+        const char* name;
+        Vector3 from, direction;
+        float radius, distance;
+    };
+    const Cast casts[] = {
+        {"straight down", {12, 9, 12}, {0, -1, 0}, 0.3f, 10},
+        {"down at a slant", {14, 8, 10}, {0.4f, -1, 0.3f}, 0.25f, 10},
+        {"level into the ridge", {17, kBase + 0.6f, 15}, {1, 0, 0}, 0.3f, 10},
+        {"over the ridge, clear", {17, kBase + 2.0f, 15}, {1, 0, 0}, 0.3f, 10},
+        {"up the slope", {12, kBase + 0.4f, 20}, {-1, 0.05f, 0.2f}, 0.35f, 10},
+        {"a camera's pull back onto the slope", {15, kBase + 1.2f, 16}, {-0.8f, -0.02f, -0.5f}, 0.3f, 14},
+        {"starting in the ground", {12, kBase, 12}, {0, 1, 0}, 0.3f, 5},
+    };
+    struct Result {
+        bool hit;
+        RaycastHit at;
+    };
+    auto cast = [&](bool sampled) {
+        Engine e;
+        PhysicsWorld::Current().SetSampledTerrainContacts(sampled);
+        auto data = std::make_shared<TerrainData>();
+        data->SetHeightmapResolution(kRes);
+        data->SetSize({kSize, kHeight, kSize});
+        Array2D<float> h(kRes, kRes);
+        for (int r = 0; r < kRes; ++r)
+            for (int c = 0; c < kRes; ++c) h(r, c) = ground(float(c) * kSize / (kRes - 1), float(r) * kSize / (kRes - 1)) / kHeight;
+        data->SetHeights(0, 0, h);
+        GameObject* t = GameObject::Create("Terrain");
+        t->AddComponent<Terrain>()->SetTerrainData(data);
+        t->AddComponent<TerrainCollider>();
+        std::vector<Result> out;
+        for (const Cast& c : casts) {
+            Result r;
+            r.hit = Physics::SphereCast(c.from, c.radius, c.direction, r.at, c.distance);
+            out.push_back(r);
+        }
+        return out;
+    };
+    const auto bullet = cast(false), sampled = cast(true);
+    for (size_t i = 0; i < std::size(casts); ++i) {
+        const char* what = casts[i].name;
+        ASSERT_EQ(sampled[i].hit, bullet[i].hit) << what;
+        if (!sampled[i].hit) continue;
+        EXPECT_NEAR(sampled[i].at.distance, bullet[i].at.distance, 0.005f) << what;
+        EXPECT_LT(Vector3::Angle(sampled[i].at.normal, bullet[i].at.normal), 3.0f) << what;
+        EXPECT_LT(Vector3::Distance(sampled[i].at.point, bullet[i].at.point), 0.02f) << what;
+    }
+    for (size_t i : {0, 1, 2, 4, 5}) EXPECT_TRUE(sampled[i].hit) << casts[i].name;
+    EXPECT_FALSE(sampled[3].hit);
+    EXPECT_FALSE(sampled[6].hit);
+}
+
 }  // namespace
