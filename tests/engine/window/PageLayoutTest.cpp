@@ -8,11 +8,14 @@
 #include "content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/ui/UICamera.h"
 #include "engine/window/Window.h"
+#include "game/controls/InputAPI.h"
+#include "game/data/DB.h"
 #include "game/flow/SCENES.h"
 #include "game/garage/MainGUI.h"
 #include "support/EngineFixture.h"
@@ -111,6 +114,20 @@ TEST_F(PageLayoutTest, TheMapHudKeepsItsButtonsApartAndOnScreen) {
         Check("map tutorial");
         ASSERT_TRUE(UICamera::Tap(e.FindByPath("UI Root/Tutorial/Close")));
         Check("map HUD");
+        // A finger on the screen brings the on-screen wheel and pedals beside the buttons.
+        InputSystem::Current().TouchBegin(1, {float(s.w) * 0.5f, float(s.h) * 0.5f});
+        Frames(1);
+        InputSystem::Current().TouchEnd(1);
+        ASSERT_TRUE(e.FindByPath("UI Root/InputPanel/Controls/Gas")->activeInHierarchy());
+        Check("map HUD with its touch controls");
+        // The arrows and the slide accelerator in their places.
+        Data::GameSetting other = DB::Read_Setting();
+        other.ControlType = Vardo::ControlType::BUTTONS;
+        other.EnSlideAccelerator = true;
+        InputAPI::Instance->gameSetting = other;
+        InputAPI::Instance->SetGui();
+        ASSERT_TRUE(e.FindByPath("UI Root/InputPanel/Controls/Slide")->activeInHierarchy());
+        Check("map HUD with the arrows and the slide accelerator");
     }
 }
 
