@@ -16,13 +16,18 @@
 #include "engine/audio/sdl/SoundOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/gl/Gl.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Text.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/UICamera.h"
 #include "engine/window/Window.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/terrain/Skidmarks.h"
@@ -171,6 +176,39 @@ BENCHMARK(BM_WholeFrameMap02Tracks)
     ->Args({1280, 720, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Map_02's HUD alone: its frame with every camera but the UI's switched off, so only the clear and the
+// widgets are drawn; the third argument 1 brings the on-screen wheel and pedals with a finger's touch
+// (on a desktop they are hidden until then).
+static void BM_HudMap02(benchmark::State& state) {
+    if (!HaveDisplay(state)) return;
+    SceneRun run("Map_02", int(state.range(0)), int(state.range(1)));
+    GameObject* ui = GameObject::Find("UI Root");
+    Transform* uiCamera = ui ? ui->transform()->Find("Camera") : nullptr;
+    if (!uiCamera) {
+        state.SkipWithError("Map_02 has no UI camera");
+        return;
+    }
+    for (Camera* c : Camera::allCameras())
+        if (c->gameObject() != uiCamera->gameObject()) c->gameObject()->SetActive(false);
+    // A first visit opens the map's tutorial over the HUD; the player closes it.
+    if (GameObject* close = run.engine->FindByPath("UI Root/Tutorial/Close"); close && close->activeInHierarchy())
+        UICamera::Tap(close);
+    if (state.range(2)) {
+        InputSystem::Current().TouchBegin(1, {float(run.width) * 0.5f, float(run.height) * 0.5f});
+        run.engine->RunFrames(1);
+        InputSystem::Current().TouchEnd(1);
+    }
+    run.engine->RunFrames(2);
+    for (int i = 0; i < 2; ++i) run.renderer->DrawFrame(run.width, run.height);
+    for (auto _ : state) {
+        run.renderer->DrawFrame(run.width, run.height);
+        glFinish();
+    }
+    Report(state, *run.renderer);
+    state.counters["glyphs"] = run.renderer->stats().glyphs;
+}
+BENCHMARK(BM_HudMap02)->Args({1280, 720, 0})->Args({1280, 720, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A HUD's worth of text laid out afresh (what a label change costs).
 static void BM_LayoutLabel(benchmark::State& state) {
