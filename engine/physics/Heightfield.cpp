@@ -45,7 +45,7 @@ namespace {
 
 struct Candidate {
     btVector3 onTerrain;  // in the heightfield's frame
-    btVector3 normal;     // from the terrain towards the box
+    btVector3 normal;     // from the terrain towards the box or sphere
     btScalar depth;       // negative: interpenetrating
 };
 

@@ -43,6 +43,30 @@ enum class PrimitiveType : uint8_t {
     String = 18,
 };
 
+// The record types of a stream, by their first byte.
+namespace record {
+enum Code : uint8_t {
+    kHeader = 0,
+    kClassWithId = 1,
+    kSystemClassWithMembers = 2,
+    kClassWithMembers = 3,
+    kSystemClassWithMembersAndTypes = 4,
+    kClassWithMembersAndTypes = 5,
+    kObjectString = 6,
+    kBinaryArray = 7,
+    kMemberPrimitiveTyped = 8,
+    kMemberReference = 9,
+    kObjectNull = 10,
+    kMessageEnd = 11,
+    kLibrary = 12,
+    kObjectNullMultiple256 = 13,
+    kObjectNullMultiple = 14,
+    kArraySinglePrimitive = 15,
+    kArraySingleObject = 16,
+    kArraySingleString = 17,
+};
+}  // namespace record
+
 // Bytes of one value; 0 for the types this codec does not carry (Char, Decimal, TimeSpan, DateTime, ...).
 size_t PrimitiveSize(PrimitiveType type);
 // "System.Int32" and the like.

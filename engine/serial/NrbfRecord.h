@@ -21,22 +21,6 @@ namespace engine::nrbf {
 
 namespace record {
 
-enum Code : uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kObjectString = 6,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-    kArraySinglePrimitive = 15,
-    kArraySingleString = 17,
-};
-
 // The formatter numbers the root 1 and its library 2; every later id counts on from 3.
 constexpr int32_t kRootId = 1;
 constexpr int32_t kLibraryId = 2;
