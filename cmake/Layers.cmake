@@ -37,6 +37,8 @@ rutmark_layer(engine/terrain    engine/core engine/physics)
 rutmark_layer(engine/vehicle    engine/core engine/physics engine/render engine/audio)
 rutmark_layer(engine/tyres      engine/core engine/physics engine/vehicle)
 rutmark_layer(engine/ui         engine/core engine/input engine/prefs engine/render)
+# Painting decals into textures: through a camera's hits on mesh colliders, or a projector's stamp.
+rutmark_layer(engine/paint      engine/core engine/render engine/physics)
 rutmark_layer(engine/headless   engine/core engine/input engine/prefs engine/render engine/ui)
 rutmark_layer(engine/window     engine/core engine/input)
 # Backends sit on what they draw or play.
