@@ -1,5 +1,5 @@
 // rutmark sim vehicle --car NAME --test accel|brake|park|climb|diff [--slope DEG] [--surface PRESET]
-//                    [--range hi|lo]
+//                    [--range hi|lo] [--data-dir DIR]
 // Runs one test of a car on the built-in test track, headless, and prints one JSON line. The car is
 // driven as a player at a desktop drives it: through the map's driving controls (the input facade, the
 // hand brake on the space bar, the range selector's buttons) and the car's own input part, with the gas
@@ -17,9 +17,12 @@
 // NAME is a car template ("CARS/" + NAME) or a built-in car, which gets the game's input part for the
 // run; PRESET a friction preset name or number (default dry tarmac); --slope is the park test's slope;
 // --range drives a test in the other range than its own. The line names the range it drove in.
+// Without --data-dir the car is as built (a fresh store, removed afterwards); with it, the car reads
+// that store as it does in a map: its bought upgrades, its tuning.
 // Bad arguments (an unknown car among them): usage on stderr, exit 2. A car that does not drive as the
 // test needs (no engine, controls that do not answer, no headway under full throttle): the reason on
 // stderr, exit 1.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -28,6 +31,7 @@
 #include <string>
 
 #include "app/Sim.h"
+#include "app/StoreArgs.h"
 #include "content/testtrack/TestTrack.h"
 #include "content/ui/DrivingControls.h"
 #include "engine/core/Engine.h"
@@ -55,7 +59,7 @@ constexpr float kStep = 0.02f;
 
 const char* kUsage =
     "usage: rutmark sim vehicle --car NAME --test accel|brake|park|climb|diff [--slope DEG] [--surface "
-    "PRESET] [--range hi|lo]";
+    "PRESET] [--range hi|lo] [--data-dir DIR]";
 
 struct Options {
     std::string car = "Scout";
@@ -359,7 +363,11 @@ int DiffTest(const Options& o, json& out) {
     return 0;
 }
 
-int SimVehicle(const std::vector<std::string>& args) {
+int SimVehicle(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    std::string dataDir, why;
+    const bool ownStore = std::find(args.begin(), args.end(), "--data-dir") != args.end();
+    if (!TakeDataDir(args, dataDir, why)) return Usage(why);
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -385,9 +393,9 @@ int SimVehicle(const std::vector<std::string>& args) {
     }
     if (o.test.empty()) return Usage("--test is required");
     engine::Debug::SetEcho(false);
-    // The controls read the player's settings; the run gets a store of its own.
+    // The controls and the car read the player's store; without one the run gets a store of its own.
     ScratchPrefs prefs;
-    if (!prefs.Open("vehicle")) return 2;
+    if (ownStore ? !OpenGameData(dataDir) : !prefs.Open("vehicle")) return 2;
 
     if (!o.range)
         o.range = o.test == "accel" || o.test == "brake" ? Vardo::GearStyle::HI : Vardo::GearStyle::LO;

@@ -117,6 +117,17 @@ CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue&
     const float cabCentre = c.length * c.cabinOffset, cabHalf = c.length * c.cabinLength / 2;
     if (c.eye.y <= belt || std::fabs(c.eye.z - cabCentre) > cabHalf) points.Get("eye").Expected("a point inside the cab");
     c.shape = ReadShape(j, shapeDefaults);
+    const DataValue upgrades = j.Object("upgrades");
+    const char* lines[] = {"ENGINE", "GEARBOX", "DAMAGE"};
+    for (int type = 0; type < 3; ++type) {
+        const DataValue u = upgrades.Object(lines[type]);
+        UpgradeLine line;
+        line.type = type;
+        line.steps = u.Integer("steps", 1, 20);
+        line.stepValue = u.Number("stepValue", 0, type == 0 ? c.maxPower : 5);
+        line.stepPrice = u.Integer("stepPrice", 0, 10000000);
+        c.upgrades.push_back(line);
+    }
     return c;
 }
 

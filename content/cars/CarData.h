@@ -43,6 +43,14 @@ struct BodyShape {
     float chamfer = 0;          // the bevel along the body's edges
 };
 
+// One upgrade line of a car: its steps, the increment per step and the price unit.
+struct UpgradeLine {
+    int type = 0;  // Vardo::UpgradeType: ENGINE, GEARBOX, DAMAGE
+    int steps = 0;
+    float stepValue = 0;
+    int stepPrice = 0;
+};
+
 // Every figure comes from the file; none has a default here.
 struct CarFigures {
     std::string name;
@@ -71,6 +79,7 @@ struct CarFigures {
     // The driver's eyes and the point they look at, from the car's origin.
     engine::Vector3 eye, lookAt;
     BodyShape shape;
+    std::vector<UpgradeLine> upgrades;  // in the order ENGINE, GEARBOX, DAMAGE
 };
 
 struct CarCatalogue {

@@ -33,6 +33,7 @@
 #include "game/vehicle/DamageSystem.h"
 #include "game/vehicle/FuelSystem.h"
 #include "game/vehicle/PhysicsProfile.h"
+#include "game/vehicle/UpgradeSystem.h"
 
 namespace content {
 
@@ -114,6 +115,10 @@ VehicleController* Vehicle(GameObject* root, const CarFigures& f) {
     vc->engine.frictionTorque = f.maxTorque * 0.12f;
     vc->engine.starterTorque = f.maxTorque * 0.4f;
     vc->engine.fuelTankCapacity = f.fuelTank;
+    // Every car takes a boost kit: as built it gives nothing (a multiplier of 1), each boost upgrade step
+    // raises the multiplier at full boost.
+    vc->engine.forcedInduction.useForcedInduction = true;
+    vc->engine.forcedInduction.maxPowerGainMultiplier = 1;
     vc->clutch.maxTorque = f.maxTorque * 1.8f;
     vc->transmission.forwardGears = f.gears;
     vc->transmission.reverseGears = {f.reverse};
@@ -219,6 +224,17 @@ GameObject* BuildCar(const CarFigures& f) {
         vc->axles.push_back(axle);
     }
     root->AddComponent<TyreVehicle>();
+    // After the vehicle and the damage system: it takes their figures as built when the car is enabled.
+    auto* upgrades = root->AddComponent<UpgradeSystem>();
+    upgrades->vc = vc;
+    for (const UpgradeLine& line : f.upgrades) {
+        UpgradeData d;
+        d.UpgradeType = Vardo::UpgradeType(line.type);
+        d.step = line.steps;
+        d.stepValue = line.stepValue;
+        d.StepPrice = line.stepPrice;
+        upgrades->upgradeDatas.push_back(d);
+    }
     root->AddComponent<CarEvents>();
     FitGroundParts(root, f);
 

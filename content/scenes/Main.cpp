@@ -2,6 +2,7 @@
 #include "content/Content.h"
 #include "content/cameras/CameraRigs.h"
 #include "content/scenes/SceneParts.h"
+#include "content/ui/CarSystemPages.h"
 #include "content/ui/GaragePages.h"
 #include "content/ui/GarageMenu.h"
 #include "content/ui/PlayerStatus.h"
@@ -36,6 +37,7 @@ void RegisterMain() {
         GarageStatus(root);
         GaragePageRoots pages = GaragePages(root);
         pages.settings = SettingsPage(root);
+        CarSystemPages(root, pages);
         GarageMenu(root, pages, {rig, normal, carSelect});
         ScenePopups(root);
     });

@@ -6,6 +6,7 @@
 #include "content/cars/CarData.h"
 #include "content/cars/Showroom.h"
 #include "content/maps/MapList.h"
+#include "content/ui/CarSystemPages.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/Layouts.h"
 #include "engine/ui/Localization.h"
@@ -224,6 +225,8 @@ void GarageMenu(GameObject* uiRoot, const GaragePageRoots& pages, const GarageCa
     gui->TuningPanel = pages.tuning;
     gui->WheelsPanel = pages.wheels;
     gui->SettingPanel = pages.settings;
+    gui->CarUpgradePanel = pages.upgrade;
+    CarMenu(gui->PowerGraph.get());
     gui->ExitPopup = exitPopup;
 }
 

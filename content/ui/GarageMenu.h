@@ -11,6 +11,7 @@ struct GaragePageRoots {
     engine::GameObject* tuning = nullptr;
     engine::GameObject* wheels = nullptr;
     engine::GameObject* settings = nullptr;
+    engine::GameObject* upgrade = nullptr;
 };
 
 struct GarageCameraRig {

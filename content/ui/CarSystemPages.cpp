@@ -1,0 +1,73 @@
+#include "content/ui/CarSystemPages.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "content/ui/Layouts.h"
+#include "engine/ui/Widgets.h"
+#include "game/garage/MainGUI.h"
+#include "game/vehicle/UpgradeSystem.h"
+
+namespace content {
+
+namespace {
+
+using namespace engine;
+
+std::function<void()> Gui(void (MainGUI::*op)()) {
+    return [op] {
+        if (MainGUI::Instance) (MainGUI::Instance.get()->*op)();
+    };
+}
+
+struct Line {
+    Vardo::UpgradeType type;
+    const char* name;
+    const char* key;
+};
+const Line kLines[] = {
+    {Vardo::UpgradeType::ENGINE, "ENGINE", "UPGRADE_ENGINE"},
+    {Vardo::UpgradeType::GEARBOX, "GEARBOX", "UPGRADE_GEARBOX"},
+    {Vardo::UpgradeType::DAMAGE, "DAMAGE", "UPGRADE_DAMAGE"},
+};
+
+GameObject* UpgradePage(GameObject* uiRoot) {
+    constexpr const char* kFile = "garage_upgrades.json";
+    auto buttons = std::make_shared<std::map<std::string, Ref<UpgradeButton>>>();
+    UIActions actions{{"UpgradePage.Close", Gui(&MainGUI::Close_CarUpgrade)}};
+    for (const Line& l : kLines)
+        actions[std::string("Upgrade.") + l.name] = [buttons, name = std::string(l.name)] {
+            if (UpgradeButton* b = (*buttons)[name].get()) b->OnClick();
+        };
+    ui::BuildLayout(kFile, uiRoot, actions);
+    GameObject* page = UIFind(uiRoot, "UpgradePage", kFile);
+    for (const Line& l : kLines) {
+        GameObject* row = UIFind(page, l.name, kFile);
+        auto* b = row->AddComponent<UpgradeButton>();
+        b->UpgradeType = l.type;
+        b->InfoKey = l.key;
+        b->InfoLB = UIFind<UILabel>(row, "Info", kFile);
+        b->UpSlide = UIFind<UIProgressBar>(row, "Bar", kFile);
+        b->stepLB = UIFind<UILabel>(row, "Step", kFile);
+        b->stepPriceLB = UIFind<UILabel>(row, "Price", kFile);
+        b->upButtonBack = row->GetComponent<UISprite>();
+        b->normColor = Color32(b->upButtonBack->color);
+        (*buttons)[l.name] = b;
+    }
+    return page;
+}
+
+}  // namespace
+
+void CarSystemPages(GameObject* uiRoot, GaragePageRoots& pages) {
+    pages.upgrade = UpgradePage(uiRoot);
+}
+
+void CarMenu(GameObject* powerGraphGroup) {
+    ui::BuildLayout("garage_car_menu.json", powerGraphGroup,
+                    {{"Click_CarUpgrade", Gui(&MainGUI::Click_CarUpgrade)}});
+}
+
+}  // namespace content
