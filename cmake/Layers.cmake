@@ -61,6 +61,7 @@ rutmark_layer(game/garage    engine game/data game/online
                    # swaps the preview car, opens the loading overlay and the loader scene
     game/vehicle   # closing the tuning page stores the car's tuning (CarBuilder); the power classes (PhysicsProfile)
     game/online    # the map and car choices are reported to the telemetry service (VardoServices)
+    game/controls  # the in-map settings hand the control type to its chooser (ControlStyleGroup)
 )
 rutmark_layer(game/hauling   engine game/data)
 rutmark_layer(game/ambience  engine game/data)

@@ -13,6 +13,7 @@
 #include "content/ui/DrivingControls.h"
 #include "content/ui/EventPanels.h"
 #include "content/ui/Layouts.h"
+#include "content/ui/MiniSettings.h"
 #include "content/ui/PlayerStatus.h"
 #include "content/ui/TutorialPanel.h"
 #include "engine/core/Scene.h"
@@ -50,6 +51,7 @@ GameObject* MapUI() {
                                          }}})
                           .front();
     DrivingHud(root);
+    MiniSettings(root);
     MapStatus(root);
     ScenePopups(root);
     return hud;

@@ -24,7 +24,6 @@
 #include "game/controls/InputAPI.h"
 #include "game/controls/Pedals.h"
 #include "game/controls/SteeringWheel_V1.h"
-#include "game/garage/MiniSettingPanel.h"
 #include "game/vehicle/HILOSystem.h"
 
 namespace content {
@@ -198,11 +197,14 @@ GameObject* DrivingHud(GameObject* uiRoot) {
                              [buttons] {
                                  if (*buttons) (*buttons)->ReSpawnButton();
                              }},
-                            {"Pause", [buttons] {
+                            {"Pause",
+                             [buttons] {
                                  if (*buttons) (*buttons)->PauseButton();
+                             }},
+                            {"Setting", [buttons] {
+                                 if (*buttons) (*buttons)->SettingButton();
                              }}};
     Engine::Current().BeginConstruction();
-    GameObject::Create("MiniSettingPanel")->AddComponent<MiniSettingPanel>();
     layout.Build(uiRoot, actions);
     GameObject* panel = UIFind(uiRoot, "InputPanel", kHudFile);
     GameObject* controls = UIFind(panel, "Controls", kHudFile);

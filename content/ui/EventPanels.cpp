@@ -123,6 +123,7 @@ void EventPanels(GameObject* uiRoot) {
     switcher->successPanel = s->Body;
     switcher->gameoverPanel = gameOver->gameoverPanel;
     switcher->pausePanel = pause->pausePanelObject;
+    if (Transform* settings = uiRoot->transform()->Find("MiniSetting")) switcher->minisettingPanel = settings->gameObject();
     // The driving HUD's parts the fuel menu takes the place of.
     if (Transform* input = uiRoot->transform()->Find("InputPanel")) switcher->InputPanel = input->gameObject();
     if (Transform* bar = uiRoot->transform()->Find("HudButtons")) switcher->ButtonsPanel = bar->gameObject();

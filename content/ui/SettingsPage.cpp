@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/ui/Layouts.h"
+#include "content/ui/SharedWidgets.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
@@ -21,13 +22,7 @@ constexpr int kSteps = 10;
 enum Group { kShadows = 20, kSoftBody, kTerrain, kControlType };
 
 GUIMySlider* Slider(GameObject* page, const char* row, const char* key) {
-    GameObject* g = Instantiate(*Resources::Load("UI/Widgets/SteppedSlider"), UIFind(page, row, kFile)->transform());
-    auto* s = g->GetComponent<GUIMySlider>();
-    s->step = kSteps;
-    s->stepValue = 1.0f / float(kSteps);
-    s->slider->numberOfSteps = kSteps + 1;
-    s->infoText = Localization::Get(key);
-    return s;
+    return SteppedSliderIn(UIFind(page, row, kFile), key, kSteps);
 }
 
 GuiToggleButton* Toggle(GameObject* page, const std::string& path, int group, int id, std::function<void()> act) {

@@ -4,6 +4,7 @@
 
 #include "content/ui/Layouts.h"
 #include "engine/core/Templates.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Widgets.h"
 #include "game/garage/GUILanguageButton.h"
 #include "game/garage/GuiWidgets.h"
@@ -55,6 +56,18 @@ GameObject* SteppedSlider() {
 }
 
 }  // namespace
+
+GUIMySlider* SteppedSliderIn(GameObject* row, const std::string& key, int steps) {
+    GameObject* g = Instantiate(*Resources::Load("UI/Widgets/SteppedSlider"), row->transform());
+    auto* s = g->GetComponent<GUIMySlider>();
+    s->step = steps;
+    s->stepValue = 1.0f / float(steps);
+    s->slider->numberOfSteps = steps + 1;
+    s->infoText = Localization::Get(key);
+    // Drawn over the page it sits on, not under the page's backdrop.
+    if (auto* page = row->GetComponentInParent<UIPanel>()) g->GetComponent<UIPanel>()->depth = page->depth + 1;
+    return s;
+}
 
 void RegisterSharedWidgets() {
     Templates::Register("UI/Widgets/LanguageButtons", &LanguageButtons);

@@ -152,6 +152,12 @@ TEST_F(GameRunTest, ANewPlayerFallsShortOfTheCarNotOwnedAndBuysItOnceTheCoinsCov
     EXPECT_EQ(bought.status, 0) << bought.out;
 }
 
+TEST_F(GameRunTest, TheQuickSettingsOnAMapStoreWhatTheyShowAndTheControlsFollow) {
+    Outcome r = Run("--scene Map_02 --scenario " + std::string(RUTMARK_SOURCE_DIR) +
+                    "/tests/content/scenarios/mini_settings.txt");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST_F(GameRunTest, TenMinutesOfMap02WithTheBotComeOutTheSameTwice) {
     // Two players' worth of the same seed, side by side: the same transcript, the car in the same place
     // and the physics in the same state, bit for bit.

@@ -128,6 +128,12 @@ TEST_F(PageLayoutTest, TheMapHudKeepsItsButtonsApartAndOnScreen) {
         InputAPI::Instance->SetGui();
         ASSERT_TRUE(e.FindByPath("UI Root/InputPanel/Controls/Slide")->activeInHierarchy());
         Check("map HUD with the arrows and the slide accelerator");
+        // The quick settings over the held drive, each of their tabs.
+        ASSERT_TRUE(UICamera::Tap(e.FindByPath("UI Root/HudButtons/Bar/Setting")));
+        Check("map quick settings");
+        ASSERT_TRUE(UICamera::Tap(e.FindByPath("UI Root/MiniSetting/Tabs/Controls")));
+        Check("map quick settings, controls");
+        ASSERT_TRUE(UICamera::Tap(e.FindByPath("UI Root/MiniSetting/Continue")));
     }
 }
 

@@ -10,7 +10,9 @@
 #include "engine/ui/UICamera.h"
 #include "engine/ui/Widgets.h"
 #include "game/garage/GUILanguageButton.h"
+#include "game/garage/GUITab.h"
 #include "game/garage/GuiWidgets.h"
+#include "game/garage/MiniSettingPanel.h"
 #include "game/garage/ToogleGroupButton.h"
 #include "game/garage/TweenManager.h"
 
@@ -244,6 +246,88 @@ TEST_F(WidgetsTest, TheRememberedLanguageButtonShowsSelectedAndAClickSwitchesThe
     EXPECT_EQ(tint(buttons[1]), active);
     EXPECT_EQ(tint(buttons[0]), Color32(255, 255, 255, 255));
     Localization::Unload();
+}
+
+}  // namespace
+}  // namespace garagetest
+
+namespace garagetest {
+namespace {
+
+using namespace engine;
+
+TEST_F(WidgetsTest, TabsShowTheirOwnPanelAndAPickBeforeTheDefaultStands) {
+    struct Made {
+        GUITab* tab;
+        GameObject* panel;
+    };
+    auto make = [&](int group, int id, bool isDefault) {
+        return Build([&] {
+            GameObject* g = GameObject::Create("Tab");
+            auto* t = g->AddComponent<GUITab>();
+            t->ColorWidget = g->AddComponent<UISprite>();
+            t->TabPanel = GameObject::Create("Page");
+            t->GroupID = group;
+            t->ButtonID = id;
+            t->IsDefault = isDefault;
+            return Made{t, t->TabPanel.get()};
+        });
+    };
+    Made sound = make(1, 0, true), controls = make(1, 1, false), other = make(2, 1, false);
+    Seconds(0.8);
+    EXPECT_TRUE(sound.panel->activeSelf());
+    EXPECT_FALSE(controls.panel->activeSelf());
+    EXPECT_TRUE(other.panel->activeSelf()) << "another group's tab is left alone";
+    EXPECT_EQ(sound.tab->ColorWidget->color, Color(sound.tab->ActiveColor));
+    EXPECT_EQ(controls.tab->ColorWidget->color, Color(controls.tab->PassiveColor));
+
+    controls.tab->OnClick();
+    EXPECT_FALSE(sound.panel->activeSelf());
+    EXPECT_TRUE(controls.panel->activeSelf());
+    // A hidden tab does not hear its group.
+    controls.tab->gameObject()->SetActive(false);
+    sound.tab->OnClick();
+    EXPECT_TRUE(controls.panel->activeSelf());
+
+    // A player who picks a tab before the default's own click keeps it.
+    Made a = make(3, 0, true), b = make(3, 1, false);
+    Frames(2);
+    b.tab->OnClick();
+    Seconds(1);
+    EXPECT_TRUE(b.panel->activeSelf());
+    EXPECT_FALSE(a.panel->activeSelf());
+}
+
+TEST_F(WidgetsTest, TheTwoStateButtonShowsTheHandAndTheAcceleratorByTheirKeysAndColours) {
+    auto* b = Build([] {
+        GameObject* g = GameObject::Create("Hand");
+        auto* t = g->AddComponent<GUITogleButton>();
+        t->buttonSprite = g->AddComponent<UISprite>();
+        GameObject* text = GameObject::Create("Label");
+        text->transform()->SetParent(g->transform(), false);
+        t->buttonText = text->AddComponent<UILabel>();
+        t->localize = text->AddComponent<UILocalize>();
+        t->normalKey = "Left";
+        t->pressedKey = "Right";
+        t->buttontype = Vardo::Buttontype::CONTROLSTYLE;
+        return t;
+    });
+    struct Case {
+        Vardo::Buttontype type;
+        bool pressedAfterClick;
+        const char* text;
+    };
+    // The hand shows pressed for the right; the accelerator shows pressed while it does not slide.
+    for (Case c : {Case{Vardo::Buttontype::CONTROLSTYLE, true, "Right"}, Case{Vardo::Buttontype::ACSLIDE, false, "Left"}}) {
+        b->buttontype = c.type;
+        b->ControlStyle = Vardo::ControlStyle::LEFT;
+        b->togle = false;
+        b->OnClick();
+        EXPECT_EQ(b->buttonText->text(), c.text);
+        EXPECT_EQ(b->buttonSprite->color, Color(c.pressedAfterClick ? b->pressedColor : b->normalColor));
+        EXPECT_EQ(b->buttonText->color, b->buttonSprite->color);
+    }
+    EXPECT_TRUE(b->togle);
 }
 
 }  // namespace
