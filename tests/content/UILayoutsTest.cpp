@@ -38,7 +38,8 @@ TEST_F(UILayoutsTest, TheSetupScreenStartsEachControlWhereTheHudPutsIt) {
                      {"Differential", [] {}},
                      {"Camera", [] {}},
                      {"Respawn", [] {}},
-                     {"Pause", [] {}}});
+                     {"Pause", [] {}},
+                     {"Setting", [] {}}});
     content::ui::ReadLayout("control_setup.json")
         .Build(setup, {{"Save", [] {}}, {"Reset", [] {}}, {"Close", [] {}}});
     for (const char* name : {"SteeringWheel", "Arrows", "HandBrake", "Brake", "Gas", "Slide"}) {

@@ -285,8 +285,9 @@ TEST_F(FacadeTest, TheInputPanelHidesTheControlsAroundPopupsAndPauses) {
         c.raise();
         EXPECT_EQ(controls->activeSelf(), c.shown) << c.what;
     }
-    // Disabled, it no longer listens.
+    // Disabled, it no longer listens (nor does the settings panel, the other listener here).
     panel->GetComponent<InpuApiPanel>()->SetEnabled(false);
+    MiniSettingPanel::Instance->SetEnabled(false);
     GameEventManager::onContinue.Raise();
     EXPECT_FALSE(controls->activeSelf());
     EXPECT_FALSE(GameEventManager::onContinue);

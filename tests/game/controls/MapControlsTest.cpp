@@ -14,10 +14,8 @@
 #include "game/controls/InputAPI.h"
 #include "game/controls/Pedals.h"
 #include "game/controls/SteeringWheel_V1.h"
-#include "game/data/DB.h"
 #include "game/events/GameEventManager.h"
 #include "game/garage/MainGUI.h"
-#include "game/garage/MiniSettingPanel.h"
 #include "game/flow/CarHelper.h"
 #include "game/flow/FlowFixture.h"
 #include "game/flow/SceneCarLoader.h"
@@ -160,11 +158,9 @@ TEST_F(PhoneMapControlsTest, ControlsChosenInTheInMapSettingsApplyOnContinue) {
     Seconds(0.5);
     GameEventManager::onSetting.Raise();
     EXPECT_FALSE(Active("UI Root/InputPanel/Controls"));
-    Data::GameSetting s = DB::Read_Setting();
-    s.ControlType = Vardo::ControlType::BUTTONS;
-    s.EnSlideAccelerator = true;
-    MiniSettingPanel::Instance->SetMiniSetting(s);
-    GameEventManager::onContinue.Raise();
+    Frames(1);
+    for (const char* b : {"Tabs/Controls", "ControlsTab/Type/Arrows", "ControlsTab/Accelerator", "Continue"})
+        ASSERT_TRUE(UICamera::Tap(At(std::string("UI Root/MiniSetting/") + b))) << b;
     EXPECT_TRUE(Active("UI Root/InputPanel/Controls"));
     Seconds(0.3);
     EXPECT_EQ(InputAPI::Instance->gameSetting->ControlType, Vardo::ControlType::BUTTONS);
