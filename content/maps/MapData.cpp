@@ -35,7 +35,7 @@ std::vector<Disc> Discs(const DataValue& j, const char* key, float mapSize, bool
     return out;
 }
 
-std::vector<Ramp> Ramps(const DataValue& j, float mapSize) {
+std::vector<Ramp> Ramps(const DataValue& j, float mapSize, const std::vector<std::string>& layers) {
     std::vector<Ramp> out;
     auto list = j.Find("ramps");
     if (!list) return out;
@@ -43,6 +43,7 @@ std::vector<Ramp> Ramps(const DataValue& j, float mapSize) {
         if (!r.IsObject()) r.Expected("{\"from\": [x, z], \"to\": [x, z], \"width\": W, \"bank\": B}");
         auto from = r.Get("from").AsNumbers(2, 0, mapSize), to = r.Get("to").AsNumbers(2, 0, mapSize);
         Ramp ramp{from[0], from[1], to[0], to[1], r.Number("width", 2, 100), r.Number("bank", 0, 200)};
+        if (r.Has("layer")) ramp.layer = r.Choice("layer", layers);
         if (from == to) r.Get("to").Expected("an end apart from the start");
         out.push_back(ramp);
     }
@@ -98,7 +99,8 @@ MapFigures ReadMap(const std::string& name, const DataValue& j) {
     }
     m.mudFields = Discs(j, "mudFields", m.size(), false);
     m.rockFields = Discs(j, "rockFields", m.size(), true);
-    m.ramps = Ramps(j, m.size());
+    m.lakes = Discs(j, "lakes", m.size(), false);
+    m.ramps = Ramps(j, m.size(), m.layers);
     m.rockSlope = j.Number("rockSlope", 5, 85, m.rockSlope);
     const DataValue spawn = j.Get("spawn");
     if (!spawn.IsList() || spawn.Items().size() != 3) spawn.Expected("[x, z, heading]");
@@ -249,6 +251,12 @@ float MapGround::NaturalHeight(float x, float z) const {
         float bed = r.floor - r.depth;
         h = bed + (h - bed) * SmoothStep(r.width / 2, r.width / 2 + r.bank, d);
     }
+    // A lake's floor lies a little below the lowest hills round it, its shore blending out to its rim.
+    for (const Disc& d : f_.lakes) {
+        const float level = LakeLevel(d);
+        const float dx = x - d.x, dz = z - d.z;
+        h = level + (h - level) * SmoothStep(d.radius * 0.75f, d.radius, std::sqrt(dx * dx + dz * dz));
+    }
     // The rim after the river, so the valley too climbs out at the map's ends.
     if (f_.rimWidth > 0) {
         float edge = std::min({x, z, f_.size() - x, f_.size() - z});
@@ -256,6 +264,27 @@ float MapGround::NaturalHeight(float x, float z) const {
     }
     for (const Disc& d : f_.mudFields) h -= 0.4f * DiscWeight(d, x, z);
     return std::clamp(h, 0.0f, f_.height);
+}
+
+float MapGround::LakeLevel(const Disc& d) const {
+    auto hills = [&](float x, float z) {
+        return f_.base + f_.hillAmplitude * Fractal(x, z, f_.hillWavelength, f_.hillOctaves, f_.seed);
+    };
+    float lowest = hills(d.x, d.z);
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) / 16 * 6.2831853f;
+        lowest = std::min(lowest, hills(d.x + d.radius * std::cos(a), d.z + d.radius * std::sin(a)));
+    }
+    return lowest - 0.8f;
+}
+
+float MapGround::LakeWeight(float x, float z) const {
+    float w = 0;
+    for (const Disc& d : f_.lakes) {
+        const float dx = x - d.x, dz = z - d.z;
+        w = std::max(w, 1 - SmoothStep(d.radius * 0.7f, d.radius * 0.75f, std::sqrt(dx * dx + dz * dz)));
+    }
+    return w;
 }
 
 std::array<float, 4> MapGround::Weights(float x, float z, float slopeDeg) const {
@@ -273,10 +302,21 @@ std::array<float, 4> MapGround::Weights(float x, float z, float slopeDeg) const 
         mud = std::max(
             mud, 0.6f * (1 - SmoothStep(0, 10, std::abs(d - (f_.river->width / 2 + f_.river->bank + 10)))));
     }
-    // A ramp's road is gravel, whatever the ground was.
-    if (float road = RampWeight(x, z); road > 0) {
-        gravel = std::max(gravel, road);
-        mud *= 1 - road;
+    // A ramp's road is its layer (gravel unless it says), whatever the ground was.
+    for (const Ramp& r : f_.ramps) {
+        const float road = Along(r, x, z).weight;
+        if (road <= 0) continue;
+        if (r.layer == kGravel) gravel = std::max(gravel, road);
+        if (r.layer == kMud) mud = std::max(mud, road);
+        if (r.layer == kRock) rock = std::max(rock, road);
+        if (r.layer != kMud) mud *= 1 - road;
+        if (r.layer != kGravel) gravel *= 1 - road;
+    }
+    // A lake's floor is the fourth layer and nothing else.
+    if (float lake = LakeWeight(x, z); lake > 0) {
+        gravel = std::max(gravel, lake);
+        mud *= 1 - lake;
+        rock *= 1 - lake;
     }
     // Rock wins over mud, mud over gravel, gravel over grass.
     w[kRock] = rock;

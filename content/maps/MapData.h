@@ -22,6 +22,7 @@ struct Disc {
 struct Ramp {
     float fromX = 0, fromZ = 0, toX = 0, toZ = 0;
     float width = 0, bank = 0;
+    int layer = 3;  // the layer its road is painted with (gravel unless the map names another)
 };
 
 // Every figure comes from the file; only rockSlope may be left out.
@@ -46,6 +47,9 @@ struct MapFigures {
     // Raised ground along the map's edges.
     float rimHeight = 0, rimWidth = 0;
     std::vector<Disc> mudFields, rockFields;
+    // Flat basins (a frozen lake) a little below the ground at their centre, painted with the fourth
+    // layer over their flat part.
+    std::vector<Disc> lakes;
     std::vector<Ramp> ramps;
     float rockSlope = 30;  // degrees where the ground turns to rock
     float spawnX = 0, spawnZ = 0, spawnHeading = 0;
@@ -76,11 +80,14 @@ class MapGround {
     float RiverX(float z) const;
     // The water surface's height, when the map has a river.
     float WaterLevel() const;
+    // How much of a lake's flat floor is at the point: 1 on it, 0 on its shore and beyond.
+    float LakeWeight(float x, float z) const;
     // Weights of the four layers at a point, given the ground's slope there (degrees); they sum to 1.
     std::array<float, 4> Weights(float x, float z, float slopeDeg) const;
 
   private:
     float NaturalHeight(float x, float z) const;
+    float LakeLevel(const Disc& lake) const;
     const MapFigures& f_;
 };
 

@@ -302,10 +302,11 @@ void Digging(const DataValue& root, const MapFigures& f, const BuiltGround& buil
     distance->dinstanceLimit = extra.Number("tileDistance", 10, 10000);
     distance->center = f.tileSize / 2;
 
-    // Mud meshes that keep the tyres' prints.
+    // Mud meshes that keep the tyres' prints; a map named in the figures has its own.
     const int texels = extra.Integer("trackTexture", 16, 1024);
+    const DataValue own = extra.Find(f.name).value_or(extra);
     int n = 0;
-    auto mudMeshes = extra.Find("mudMeshes");
+    auto mudMeshes = own.Find("mudMeshes");
     for (const DataValue& m : mudMeshes ? mudMeshes->Items() : std::vector<DataValue>{}) {
         auto p = m.AsNumbers(3, 0, f.size());
         GameObject* g =
@@ -326,7 +327,7 @@ void Digging(const DataValue& root, const MapFigures& f, const BuiltGround& buil
     auto clumpMat = std::make_shared<Material>("Standard");
     clumpMat->name = "MudClump";
     clumpMat->SetColor(Color(0.27f, 0.18f, 0.1f, 1));
-    const int clumps = extra.Integer("clumps", 0, 1000);
+    const int clumps = own.Integer("clumps", 0, 1000);
     GameObject* clumpParent = GameObject::Create("MudClumps");
     for (int i = 0; !f.mudFields.empty() && i < clumps; ++i) {
         const Disc& field = f.mudFields[std::size_t(i) % f.mudFields.size()];
@@ -354,7 +355,7 @@ void Digging(const DataValue& root, const MapFigures& f, const BuiltGround& buil
     bushMat->name = "Bush";
     bushMat->SetColor(Color(0.18f, 0.34f, 0.1f, 1));
     n = 0;
-    auto bushes = extra.Find("bushes");
+    auto bushes = own.Find("bushes");
     for (const DataValue& b : bushes ? bushes->Items() : std::vector<DataValue>{}) {
         auto p = b.AsNumbers(2, 0, f.size());
         GameObject* g = GameObject::Create("Bush_" + std::to_string(n++));

@@ -45,6 +45,9 @@ std::shared_ptr<Texture2D> LayerPicture(const std::string& name) {
         {"Mud", {Color(0.18f, 0.12f, 0.07f), Color(0.36f, 0.26f, 0.16f), 0.8f, 0.35f}},
         {"Rock", {Color(0.33f, 0.32f, 0.30f), Color(0.58f, 0.56f, 0.52f), 1.0f, 0.1f}},
         {"Gravel", {Color(0.38f, 0.35f, 0.31f), Color(0.66f, 0.62f, 0.55f), 4.0f, 0.05f}},
+        {"Snow", {Color(0.60f, 0.64f, 0.70f), Color(0.78f, 0.81f, 0.86f), 1.2f, 0.15f}},
+        {"DeepSnow", {Color(0.56f, 0.60f, 0.67f), Color(0.74f, 0.77f, 0.83f), 0.7f, 0.1f}},
+        {"Ice", {Color(0.34f, 0.46f, 0.55f), Color(0.52f, 0.64f, 0.72f), 0.4f, 0.8f}},
     };
     static std::map<std::string, std::shared_ptr<Texture2D>> made;
     auto it = made.find(name);
@@ -64,7 +67,7 @@ std::vector<TerrainLayer> Layers(const MapFigures& f) {
         l.name = name;
         l.tileSize = {8, 8};
         l.diffuseTexture = LayerPicture(name);
-        l.smoothness = name == "Mud" ? 0.35f : 0.05f;
+        l.smoothness = name == "Mud" ? 0.35f : name == "Ice" ? 0.8f : 0.05f;
         layers.push_back(l);
     }
     return layers;

@@ -5,7 +5,10 @@
 #include "game/flow/SceneCarLoader.h"
 
 std::string IndicateSurfaceMap::Label(SurfaceType type) {
-    return type == SurfaceType::CUSTOM01 ? "WATER" : SurfaceTypeName(type);
+    // The maps' own custom kinds: water, and the winter map's ice.
+    if (type == SurfaceType::CUSTOM01) return "WATER";
+    if (type == SurfaceType::CUSTOM02) return "ICE";
+    return SurfaceTypeName(type);
 }
 
 void IndicateSurfaceMap::OnEnable() {

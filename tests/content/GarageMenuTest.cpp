@@ -144,7 +144,7 @@ TEST(MapListTest, EveryMapIsListedOnceAndABrokenListSaysWhere) {
     };
     const Case cases[] = {
         {R"({"top": [{"map": "Map_03", "title": "T", "color": [1, 1, 1]}]})", "no map of that name"},
-        {R"({"top": [{"map": "Map_02", "title": "T", "color": [1, 1, 1]}]})", "the map Mud_Valley is not listed"},
+        {R"({"top": [{"map": "Map_02", "title": "T", "color": [1, 1, 1]}]})", "is not listed"},
         {R"({"top": [{"category": "Mini", "title": "T", "color": [1, 1, 1]}]})", "no such category"},
         {R"({"top": [{"map": "Map_02", "category": "Mini", "title": "T", "color": [1, 1, 1]}]})", "either"},
         {R"({"top": [{"map": "Map_02", "title": "T", "color": [1, 1, 1]}, {"map": "Map_02", "title": "T", "color": [1, 1, 1]}]})",

@@ -134,7 +134,7 @@ TEST_F(MapsTest, Map02IsASquareKilometreOfHillsMudRockAndARiver) {
 }
 
 TEST_F(MapsTest, TheCarArrivesOnDryGroundAndRestsOnTheTerrain) {
-    for (const std::string& map : {SCENES::MAP_02, content::kDeformMap, std::string("Tamsel_Style")}) {
+    for (const std::string& map : {SCENES::MAP_02, content::kDeformMap, std::string("Tamsel_Style"), std::string("Map_Snow")}) {
         Open(map);
         engine::GameObject* car = SettledCar();
         ASSERT_NE(car, nullptr) << map;
@@ -156,7 +156,7 @@ TEST_F(MapsTest, TheCarArrivesOnDryGroundAndRestsOnTheTerrain) {
 // Driven flat out at an edge, the car meets the rim and the barrier; dropped outside the map or through
 // the ground, it is put back at once.
 TEST_F(MapsTest, ACarDrivenOffTheEdgeStaysOnTheMapAndIsPutBackWhenItLeavesIt) {
-    for (const std::string& map : {SCENES::MAP_02, content::kDeformMap, std::string("Tamsel_Style")}) {
+    for (const std::string& map : {SCENES::MAP_02, content::kDeformMap, std::string("Tamsel_Style"), std::string("Map_Snow")}) {
         Open(map);
         engine::GameObject* car = SettledCar();
         ASSERT_NE(car, nullptr) << map;

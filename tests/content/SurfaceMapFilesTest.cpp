@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "content/Content.h"
 #include "content/maps/MapData.h"
@@ -36,7 +37,7 @@ class SurfaceMapFilesTest : public testsupport::EngineTest {
 };
 
 TEST_F(SurfaceMapFilesTest, EachMapKeepsTheFileItsAreasBuild) {
-    ASSERT_EQ(content::Maps().size(), 3u);
+    ASSERT_EQ(content::Maps().size(), 4u);
     for (const auto& [map, figures] : content::Maps()) {
         std::vector<std::string> errors;
         auto areas = content::SurfaceAreasOf(map, errors);
@@ -88,15 +89,20 @@ TEST_F(SurfaceMapFilesTest, TheLabelShowsTheGroundUnderTheCarAndTheKindsMatchThe
         auto* indicate = engine::FindObjectOfType<IndicateSurfaceMap>();
         auto* surfaces = engine::FindObjectOfType<SurfaceMap>();
         ASSERT_TRUE(indicate && surfaces && surfaces->quadTree) << map;
-        // The spawn points lie on grass.
-        EXPECT_EQ(indicate->outText->text(), "GRASS") << map;
+        // The kind each terrain layer reads as in the areas (the winter map's ice is its own kind).
+        const std::map<std::string, SurfaceType> kinds{
+            {"Grass", SurfaceType::GRASS}, {"Mud", SurfaceType::MUD},       {"Rock", SurfaceType::GRAVEL},
+            {"Gravel", SurfaceType::GRAVEL}, {"Snow", SurfaceType::SNOW}, {"DeepSnow", SurfaceType::SNOW},
+            {"Ice", SurfaceType::CUSTOM02}};
+        SurfaceType byLayer[4];
+        for (int l = 0; l < 4; ++l) byLayer[l] = kinds.at(figures.layers[std::size_t(l)]);
+        // The spawn points lie on the first layer (grass, or snow).
+        EXPECT_EQ(indicate->outText->text(), SurfaceTypeName(byLayer[0])) << map;
         EXPECT_FALSE(ConsoleHas("Surface map of")) << map;
 
         // The kind at the dominant terrain layer of a grid of cells, the river's water counted as water.
         // Steep hillsides, which the terrain paints as rock wherever they are, are no areas: left out.
         MapGround ground(figures);
-        const SurfaceType byLayer[4] = {SurfaceType::GRASS, SurfaceType::MUD, SurfaceType::GRAVEL,
-                                        SurfaceType::GRAVEL};
         int samples = 0, agree = 0, mud = 0, mudAgree = 0, steep = 0;
         for (engine::Terrain* t : engine::FindObjectsOfType<engine::Terrain>()) {
             auto& d = *t->terrainData();
@@ -128,7 +134,7 @@ TEST_F(SurfaceMapFilesTest, TheLabelShowsTheGroundUnderTheCarAndTheKindsMatchThe
         }
         EXPECT_GT(double(agree) / samples, 0.97) << map << ": " << agree << " of " << samples;
         EXPECT_LT(steep, samples / 4) << map;
-        EXPECT_GT(double(mudAgree) / mud, 0.75) << map << ": " << mudAgree << " of " << mud << " mud cells";
+        EXPECT_GT(double(mudAgree) / mud, 0.75) << map << ": " << mudAgree << " of " << mud << " mud (deep snow) cells";
     }
 }
 

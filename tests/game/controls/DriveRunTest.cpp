@@ -45,6 +45,26 @@ TEST_F(DriveRunTest, TheBotDrivesAroundMap02) {
     EXPECT_GE(std::stoi(m[2]), 4) << r.out;
 }
 
+// Two minutes on the winter map: round the snow, over the frozen lake and back, with no respawn and
+// no time lost stuck, and the car still on the map at the end.
+TEST_F(DriveRunTest, TheBotDrivesTheWinterMapForTwoMinutes) {
+    Outcome r = Run("--scene Map_Snow --bot --seconds 120");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(bot: drove (\d+) m, (\d+) waypoints, (\d+) respawns)")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[1]), 500) << r.out;
+    EXPECT_GE(std::stoi(m[2]), 10) << "a lap of the route and more: " << r.out;
+    EXPECT_EQ(std::stoi(m[3]), 0) << r.out;
+    EXPECT_EQ(r.out.find("bot: stuck"), std::string::npos) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"("car_position":\[([-0-9.]+),([-0-9.]+),([-0-9.]+)\])")))
+        << r.out;
+    for (int axis : {1, 3}) {
+        EXPECT_GT(std::stof(m[axis]), 0) << r.out;
+        EXPECT_LT(std::stof(m[axis]), 256) << r.out;
+    }
+}
+
 TEST_F(DriveRunTest, WithoutGasOrBotTheCarStaysPut) {
     auto file = dir / "idle.txt";
     std::ofstream(file) << "2.5 mark Lada_Niva_1990\n12.5 expect moved Lada_Niva_1990 20\n";
