@@ -1,5 +1,6 @@
 #include "content/ui/GarageMenu.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -153,7 +154,8 @@ void CarCards(const UILayout& layout, GameObject* page) {
 }
 
 // The map cards of one list under its grid.
-void MapCards(const UILayout& layout, GameObject* grid, const std::vector<MapCard>& list, MapSelectV2* page) {
+void MapCards(const UILayout& layout, GameObject* grid, const std::vector<MapCard>& list, MapSelectV2* page,
+              const std::map<std::string, GameObject*>& categoryGrids = {}) {
     for (const MapCard& card : list) {
         GameObject* g = layout.BuildTemplate("MapCard", grid, {}, card.map.empty() ? card.category : card.map);
         UIFind<UISprite>(g, "Picture", kFile)->color = card.color;
@@ -168,10 +170,14 @@ void MapCards(const UILayout& layout, GameObject* grid, const std::vector<MapCar
             auto* item = g->AddComponent<MapItem>();
             item->SceneName = card.map;
         } else {
+            // Each category has a list of its own: the page's small-map list becomes that one.
             auto* category = g->AddComponent<MapCategory>();
             Ref<MapSelectV2> maps = page;
-            category->onClick.push_back([maps] {
-                if (maps) maps->Click_MiniMaps();
+            Ref<GameObject> own = categoryGrids.count(card.category) ? categoryGrids.at(card.category) : nullptr;
+            category->onClick.push_back([maps, own] {
+                if (!maps) return;
+                if (own) maps->MiniMapsGrid = own;
+                maps->Click_MiniMaps();
             });
         }
     }
@@ -182,9 +188,16 @@ void MapSelection(const UILayout& layout, GameObject* page) {
     maps->MainGrid = UIFind(page, "MainGrid", kFile);
     maps->MiniMapsGrid = UIFind(page, "MiniMapsGrid", kFile);
     const MapList& list = GameMapList();
-    MapCards(layout, maps->MainGrid.get(), list.top, maps);
-    // The one sub-list the page has: the small maps.
-    for (const auto& [name, cards] : list.categories) MapCards(layout, maps->MiniMapsGrid.get(), cards, maps);
+    // The first category's maps in the layout's small-map list, each further category's in a list like it.
+    std::map<std::string, GameObject*> grids;
+    for (const MapCard& card : list.top) {
+        if (card.category.empty() || !list.categories.count(card.category)) continue;
+        GameObject* grid = grids.empty() ? maps->MiniMapsGrid.get()
+                                         : layout.BuildTemplate("CategoryGrid", page, {}, card.category + "Grid");
+        grids.emplace(card.category, grid);
+        MapCards(layout, grid, list.categories.at(card.category), maps);
+    }
+    MapCards(layout, maps->MainGrid.get(), list.top, maps, grids);
 }
 
 }  // namespace

@@ -85,6 +85,26 @@ TEST_F(GarageMenuTest, TheSmallMapsListStepsBackBeforeThePageCloses) {
     EXPECT_FALSE(Active("UI Root/MapSelectPage"));
 }
 
+// Each category opens its own list: the snow list holds the winter map and not the small maps, and
+// the small maps' list, opened after it, holds no winter map.
+TEST_F(GarageMenuTest, TheSnowCategoryListsTheWinterMapAlone) {
+    EXPECT_EQ(See("0 tap-text Play\n0 tap-text Snow\n"), "");
+    Seconds(0.3);
+    EXPECT_EQ(See("0 expect shown \"Frozen Lake\"\n0 expect not-shown \"Mud Valley\"\n"
+                  "0 expect not-shown \"Stone Ridge\"\n"),
+              "");
+    BackKey();
+    EXPECT_EQ(See("0 expect shown \"Stone Ridge\"\n0 expect not-shown \"Frozen Lake\"\n"
+                  "0 tap-text \"Small maps\"\n"),
+              "");
+    Seconds(0.3);
+    EXPECT_EQ(See("0 expect shown \"Mud Valley\"\n0 expect not-shown \"Frozen Lake\"\n"
+                  "0 tap-text \"Mud Valley\"\n"),
+              "");
+    ASSERT_TRUE(e.RunUntil([&] { return ActiveScene() == SCENES::LOADER; }, 1));
+    EXPECT_EQ(SCENES::OPEN_NAME, "Mud_Valley");
+}
+
 TEST_F(GarageMenuTest, AMapCardOpensItsSceneThroughTheLoaderAQuarterSecondLater) {
     EXPECT_EQ(See("0 tap-text Play\n0 tap-text \"Small maps\"\n"), "");
     Seconds(0.3);
