@@ -79,7 +79,9 @@ rutmark_layer(game/cameras   engine game/data game/flow game/vehicle
 )
 rutmark_layer(game/vehicle   engine game/data game/flow game/garage
   LOOP
-    game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage)
+    game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage); the
+                   # launch help stands back without a gas pedal (InputAPI.GPedal); the brake lamps follow
+                   # the pedals and the hand brake (CustomInput)
 )
 # The timed events stand on the car (start point, freeze), its knocks, the coins and the level.
 rutmark_layer(game/events    engine game/data game/flow game/garage game/online game/vehicle)

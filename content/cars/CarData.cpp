@@ -145,6 +145,20 @@ CarCatalogue ParseCarCatalogue(const std::string& text, const std::string& sourc
         for (const auto& car : cars.Members())
             engine::CollectDataErrors(errors,
                                       [&] { cat.cars.emplace(car.first, ReadCar(car.first, car.second, shapeDefaults)); });
+        engine::CollectDataErrors(errors, [&] {
+            for (const DataValue& p : root.Get("engineProfiles").Items(5, 5)) {
+                EngineProfile e;
+                e.minRPM = p.Integer("minRPM", 300, 3000);
+                e.maxRPM = p.Integer("maxRPM", e.minRPM + 500, 20000);
+                e.enginePower = p.Integer("enginePower", 10, 2000);
+                e.gearMultiplier = p.Number("gearMultiplier", 0.3f, 3);
+                for (const DataValue& k : p.Get("curve").Items(2, 16)) {
+                    auto xy = k.AsNumbers(2, 0, 1);
+                    e.curve.emplace_back(xy[0], xy[1]);
+                }
+                cat.profiles.push_back(e);
+            }
+        });
         // Without a good default the first car stands in.
         cat.defaultCar = cat.cars.empty() ? "" : cat.cars.begin()->first;
         const std::string name = root.Text("defaultCar");

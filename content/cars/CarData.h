@@ -82,8 +82,17 @@ struct CarFigures {
     std::vector<UpgradeLine> upgrades;  // in the order ENGINE, GEARBOX, DAMAGE
 };
 
+// An engine and gearing profile of the power classes: engine speeds, power, the gearing's multiplier and
+// its power curve (normalised power over normalised engine speed).
+struct EngineProfile {
+    int minRPM = 0, maxRPM = 0, enginePower = 0;
+    float gearMultiplier = 1;
+    std::vector<std::pair<float, float>> curve;
+};
+
 struct CarCatalogue {
     std::string defaultCar;
+    std::vector<EngineProfile> profiles;  // one per power class, weakest first
     std::map<std::string, CarFigures> cars;
 };
 

@@ -30,6 +30,7 @@
 #include "game/flow/CarPlayer.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/hauling/AttachmentV2.h"
+#include "game/vehicle/ClutchSupport.h"
 #include "game/vehicle/DamageSystem.h"
 #include "game/vehicle/FuelSystem.h"
 #include "game/vehicle/PhysicsProfile.h"
@@ -146,6 +147,13 @@ GameObject* BuildCar(const CarFigures& f) {
     auto* profile = root->AddComponent<PhysicsProfile>();
     profile->ProfileIndex = std::clamp(int(f.maxPower / 35), 0, PhysicsProfile::kClasses - 1);
     profile->GraphsIndex = std::clamp(int(f.maxTorque / 100), 0, PhysicsProfile::kClasses - 1);
+    for (const EngineProfile& e : Cars().profiles) {
+        profile->physicsProfileDatas.push_back({e.minRPM, e.maxRPM, e.enginePower, e.gearMultiplier});
+        AnimationCurve curve;
+        for (const auto& [x, y] : e.curve) curve.AddKey(x, y);
+        for (int k = 0; k < curve.length(); ++k) curve.SmoothTangents(k);
+        profile->PowerGraphs.push_back(curve);
+    }
 
     auto* body = root->AddComponent<Rigidbody>();
     body->SetMass(f.mass);
@@ -235,6 +243,9 @@ GameObject* BuildCar(const CarFigures& f) {
         d.StepPrice = line.stepPrice;
         upgrades->upgradeDatas.push_back(d);
     }
+    auto* clutch = root->AddComponent<ClutchSupport>();
+    clutch->rigi = body;
+    clutch->vc = vc;
     root->AddComponent<CarEvents>();
     FitGroundParts(root, f);
 

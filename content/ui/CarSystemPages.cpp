@@ -1,13 +1,16 @@
 #include "content/ui/CarSystemPages.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "content/cars/CarData.h"
 #include "content/ui/Layouts.h"
 #include "engine/ui/Widgets.h"
 #include "game/garage/MainGUI.h"
+#include "game/vehicle/DrawPowerGraph.h"
 #include "game/vehicle/UpgradeSystem.h"
 
 namespace content {
@@ -15,6 +18,21 @@ namespace content {
 namespace {
 
 using namespace engine;
+
+// kW at the top of the power line: the strongest car with every engine and boost step bought, and a
+// little room above it.
+float GraphFullScale() {
+    float top = 0;
+    for (const auto& [name, f] : Cars().cars) {
+        float power = f.maxPower, boost = 1;
+        for (const UpgradeLine& u : f.upgrades) {
+            if (u.type == int(Vardo::UpgradeType::ENGINE)) power += u.stepValue * float(u.steps);
+            if (u.type == int(Vardo::UpgradeType::GEARBOX)) boost += u.stepValue * float(u.steps);
+        }
+        top = std::max(top, power * boost);
+    }
+    return top * 1.1f;
+}
 
 std::function<void()> Gui(void (MainGUI::*op)()) {
     return [op] {
@@ -66,8 +84,14 @@ void CarSystemPages(GameObject* uiRoot, GaragePageRoots& pages) {
 }
 
 void CarMenu(GameObject* powerGraphGroup) {
-    ui::BuildLayout("garage_car_menu.json", powerGraphGroup,
-                    {{"Click_CarUpgrade", Gui(&MainGUI::Click_CarUpgrade)}});
+    constexpr const char* kFile = "garage_car_menu.json";
+    GameObject* menu = ui::BuildLayout(kFile, powerGraphGroup, {{"Click_CarUpgrade", Gui(&MainGUI::Click_CarUpgrade)}});
+    // On the column, not on the picture it hides while it draws.
+    auto* graph = menu->AddComponent<DrawPowerGraph>();
+    graph->SourceTextureUI = UIFind<UITexture>(menu, "Graph", kFile);
+    graph->fullScale = GraphFullScale();
+    // Two texels of line stay about two pixels thick on the widget.
+    graph->textSize = 80;
 }
 
 }  // namespace content

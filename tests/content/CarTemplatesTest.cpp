@@ -208,8 +208,13 @@ TEST(CarCatalogue, ABrokenCarIsReportedAndLeftOutTheOthersStay) {
         {"LookOutside", [](auto& c) { c["cameraPoints"]["lookAt"] = {3, 1.2, 2}; },
          "cameraPoints.lookAt: expected a point inside the car's width and height"},
         {"NoEyes", [](auto& c) { c["cameraPoints"].erase("eye"); }, "cameraPoints.eye: missing"},
+        {"NoEngineUpgrade", [](auto& c) { c["upgrades"].erase("ENGINE"); }, "upgrades.ENGINE: missing"},
+        {"FreeSteps", [](auto& c) { c["upgrades"]["DAMAGE"]["steps"] = 0; }, "upgrades.DAMAGE.steps: expected a whole number"},
     };
-    nlohmann::json test = {{"defaultCar", "Good"}, {"shapeDefaults", doc["shapeDefaults"]}, {"cars", {{"Good", lada}}}};
+    nlohmann::json test = {{"defaultCar", "Good"},
+                           {"shapeDefaults", doc["shapeDefaults"]},
+                           {"engineProfiles", doc["engineProfiles"]},
+                           {"cars", {{"Good", lada}}}};
     for (const Fault& f : faults) {
         nlohmann::json bad = lada;
         f.spoil(bad);
