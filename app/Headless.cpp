@@ -3,6 +3,7 @@
 #include "app/Headless.h"
 #include "app/GameScenario.h"
 #include "app/NumberArgs.h"
+#include "app/Replays.h"
 #include "app/StoreArgs.h"
 
 #include <chrono>
@@ -21,7 +22,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "game/controls/DrivingBot.h"
 #include "game/flow/SceneCarLoader.h"
 
@@ -34,6 +34,7 @@ struct Options {
     std::optional<double> seconds;
     std::string scenario;
     std::string dataDir;
+    std::string record;
     std::uint32_t seed = 0;
     double fps = 60;
     bool bot = false;
@@ -42,7 +43,7 @@ struct Options {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "rutmark: %s\nusage: rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] "
-                 "[--data-dir DIR] [--seed N] [--fps N] [--bot]\n",
+                 "[--data-dir DIR] [--seed N] [--fps N] [--bot] [--record FILE]\n",
                  why.c_str());
     return 2;
 }
@@ -57,17 +58,15 @@ nlohmann::ordered_json CarPosition() {
 }
 
 // The physics state's fingerprint, in hexadecimal (a JSON number would lose bits of it).
-std::string PhysicsHash() {
-    engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(world ? world->StateHash() : 0));
-    return hex;
-}
+std::string PhysicsHash() { return content::HashText(content::PhysicsStateHash()); }
 
 }  // namespace
 
-int RunHeadless(const std::vector<std::string>& args) {
+int RunHeadless(const std::vector<std::string>& given) {
     Options o;
+    std::vector<std::string> args = given;
+    std::string why;
+    if (!TakeRecordFile(args, o.record, why)) return Usage(why);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -139,6 +138,8 @@ int RunHeadless(const std::vector<std::string>& args) {
                 std::printf("%sscene %s\n", stamp().c_str(), next.c_str());
             });
 
+        std::optional<content::RunRecording> recording;
+        if (!o.record.empty()) recording.emplace(e, first);
         if (o.bot) DrivingBot::Spawn();
         e.LoadSceneAsync(first, true);
         while (!e.quitRequested() && e.clock.time < seconds - 1e-9) {
@@ -154,6 +155,7 @@ int RunHeadless(const std::vector<std::string>& args) {
             status = 1;
         }
         changed.Disconnect();
+        if (recording && !SaveRecording(*recording, o.record) && status == 0) status = 2;
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         auto micro = [](double s) { return std::round(s * 1e6) / 1e6; };
         summary = {{"game_seconds", micro(e.clock.time)},

@@ -4,7 +4,7 @@
 
 namespace app {
 // rutmark --headless [--scene NAME] [--seconds S] [--scenario FILE] [--data-dir DIR] [--seed N] [--fps N]
-//   [--bot]: the driving bot drives the scene's car.
+//   [--bot] [--record FILE]: the driving bot drives the scene's car; the run is kept as a replay.
 int RunHeadless(const std::vector<std::string>& args);
 // rutmark [--scene NAME] [--data-dir DIR] [--seed N] [--size WxH] [--bot] [--scenario FILE]: the game
 // in a window (headless when there is no display); a scenario plays on the wall clock.

@@ -26,6 +26,7 @@ class ScratchPrefs {
     ScratchPrefs(const ScratchPrefs&) = delete;
     ScratchPrefs& operator=(const ScratchPrefs&) = delete;
     bool Open(const char* tool);
+    const std::filesystem::path& path() const { return path_; }
 
   private:
     std::filesystem::path path_;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/NumberArgs.h"
+#include "app/Replays.h"
 #include "app/Sim.h"
 #include "app/StoreArgs.h"
 #include "content/Content.h"
@@ -41,7 +42,7 @@ namespace {
 
 const char* kUsage =
     "usage: rutmark sim event --map MAP --mode HILLCLIMBING|ROCKCLIMBING|RACING [--car NAME] [--seed N] "
-    "[--data-dir DIR]";
+    "[--data-dir DIR] [--record FILE]";
 // Time for the drive to the start marker, on top of the event's own limit.
 constexpr double kApproachSeconds = 300;
 // After the end, the panel is given a moment.
@@ -83,6 +84,8 @@ int SimEvent(const std::vector<std::string>& given) {
     std::string dataDir, why;
     const bool ownStore = std::find(args.begin(), args.end(), "--data-dir") != args.end();
     if (!TakeDataDir(args, dataDir, why)) return Usage(why);
+    std::string record;
+    if (!TakeRecordFile(args, record, why)) return Usage(why);
     std::string map, modeName, car;
     std::uint32_t seed = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -136,7 +139,7 @@ int SimEvent(const std::vector<std::string>& given) {
     const int levelBefore = DB::GetLevel().CurrentLevel;
 
     nlohmann::ordered_json out;
-    bool ended = false;
+    bool ended = false, kept = true;
     {
         engine::EngineOptions eo;
         eo.headless = true;
@@ -147,6 +150,8 @@ int SimEvent(const std::vector<std::string>& given) {
         int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
             if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
         });
+        std::optional<content::RunRecording> recording;
+        if (!record.empty()) recording.emplace(e, map);
         auto* bot = DrivingBot::Spawn()->GetComponent<DrivingBot>();
         bot->RunEvent(*mode);
         e.LoadSceneAsync(map, true);
@@ -173,6 +178,7 @@ int SimEvent(const std::vector<std::string>& given) {
                 if (panel->TotalPriceLB) total = std::strtod(panel->TotalPriceLB->text().c_str(), nullptr);
             }
         const double damage = run ? run->damageAmount : 0;
+        if (recording) kept = SaveRecording(*recording, record);
         const int penalty = manager ? manager->penaltySeconds() : 0;
         e.Quit();
         engine::Debug::RemoveSink(sink);
@@ -194,7 +200,7 @@ int SimEvent(const std::vector<std::string>& given) {
     engine::PlayerPrefs::Close();
     std::printf("%s\n", out.dump().c_str());
     std::fflush(stdout);
-    return ended ? 0 : 1;
+    return !kept ? 2 : ended ? 0 : 1;
 }
 
 SimRegistrar reg("event", &SimEvent);

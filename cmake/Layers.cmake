@@ -41,6 +41,8 @@ rutmark_layer(engine/ui         engine/core engine/input engine/prefs engine/ren
 rutmark_layer(engine/paint      engine/core engine/render engine/physics)
 rutmark_layer(engine/headless   engine/core engine/input engine/prefs engine/render engine/ui)
 rutmark_layer(engine/window     engine/core engine/input)
+# A replay keeps the input and scripted taps of a run and the store it started from.
+rutmark_layer(engine/replay     engine/core engine/input engine/prefs engine/ui)
 # Backends sit on what they draw or play.
 rutmark_layer(engine/render/gl  engine/core engine/render engine/terrain engine/ui)
 rutmark_layer(engine/audio/sdl  engine/core engine/audio)

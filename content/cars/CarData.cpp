@@ -51,6 +51,7 @@ CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue&
     if (!j.IsObject()) j.Expected("an object of the car's figures");
     CarFigures c;
     c.name = name;
+    c.fingerprint = j.Fingerprint() ^ (shapeDefaults.Fingerprint() * 31);
     c.key = j.Text("key");
     c.price = j.Integer("price", 0, 1000000000);
     c.bonus = j.Integer("bonus", 0, 1000000);

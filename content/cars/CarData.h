@@ -1,6 +1,7 @@
 #pragma once
 // The figures of the game's cars, read from cars.json beside this file: identity and price, body and
 // wheel sizes, suspension, engine, gears and brakes of each real vehicle.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ struct CarFigures {
     engine::Vector3 eye, lookAt;
     BodyShape shape;
     std::vector<UpgradeLine> upgrades;  // in the order ENGINE, GEARBOX, DAMAGE
+    // Of the car's entry as written (and the shape defaults it stands on): a replay made with other
+    // figures says so.
+    std::uint64_t fingerprint = 0;
 };
 
 // An engine and gearing profile of the power classes: engine speeds, power, the gearing's multiplier and

@@ -54,6 +54,7 @@ MapFigures ReadMap(const std::string& name, const DataValue& j) {
     if (!j.IsObject()) j.Expected("an object of the map's figures");
     MapFigures m;
     m.name = name;
+    m.fingerprint = j.Fingerprint();
     static const std::vector<std::string> kinds{"MAP", "DEFORM_MAP", "ARCADE"};
     static const Vardo::GAME_TYPE types[] = {Vardo::GAME_TYPE::MAP, Vardo::GAME_TYPE::DEFORM_MAP,
                                              Vardo::GAME_TYPE::ARCADE};

@@ -2,6 +2,7 @@
 // The figures of the driving maps, read from maps.json beside this file, and the ground they describe:
 // heights in metres and texture weights at any point of the map.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ struct MapFigures {
     std::vector<Ramp> ramps;
     float rockSlope = 30;  // degrees where the ground turns to rock
     float spawnX = 0, spawnZ = 0, spawnHeading = 0;
+    // Of the map's entry as written: a replay made on other ground says so.
+    std::uint64_t fingerprint = 0;
 
     float size() const { return float(tiles) * tileSize; }
 };

@@ -415,6 +415,7 @@ std::map<std::string, MapEventsFigures> ParseMapEvents(const std::string& text, 
                 if (!j.IsObject()) j.Expected("an object with the map's mapId and events");
                 MapEventsFigures m;
                 m.mapId = j.Integer("mapId", 0, 100000);
+                m.fingerprint = j.Fingerprint();
                 const auto& all = Maps();
                 const auto map = all.find(name);
                 for (const DataValue& item : j.Get("events").Items()) {

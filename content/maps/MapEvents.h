@@ -35,6 +35,8 @@ struct EventFigures {
 struct MapEventsFigures {
     int mapId = 0;
     std::vector<EventFigures> events;
+    // Of the map's entry as written.
+    std::uint64_t fingerprint = 0;
 };
 
 // Reads the events of every map in the text; an event with a missing or impossible figure is

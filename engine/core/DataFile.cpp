@@ -278,4 +278,15 @@ bool CollectDataErrors(std::vector<std::string>& errors, const std::function<voi
     }
 }
 
+std::uint64_t Fingerprint(std::string_view bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::uint64_t DataValue::Fingerprint() const { return engine::Fingerprint(j_->dump()); }
+
 }  // namespace engine

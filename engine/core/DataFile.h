@@ -5,6 +5,7 @@
 //     cars.json: cars.Lada_Niva_1990.engine.maxPower: expected a number 10 .. 2000, found "fast"
 // Callers catch it around the unit that a fault leaves out (a car, a map, a whole layout) and keep the
 // lines. Members read with a fallback may be absent; present, they must still be right.
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     const std::string& file() const { return *file_; }
     const std::string& path() const { return path_; }
     const nlohmann::json& raw() const { return *j_; }
+    // Of the value as written out again, keys in order: what a replay tells changed content by.
+    std::uint64_t Fingerprint() const;
 
     bool IsObject() const;
     bool IsList() const;
@@ -114,5 +117,8 @@ std::optional<std::string> ReadTextFile(const std::string& path);
 
 // Runs read; a DataError it throws becomes a line of errors. True when it threw nothing.
 bool CollectDataErrors(std::vector<std::string>& errors, const std::function<void()>& read);
+
+// FNV-1a 64 of some bytes.
+std::uint64_t Fingerprint(std::string_view bytes);
 
 }  // namespace engine

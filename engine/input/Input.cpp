@@ -48,18 +48,81 @@ InputSystem::~InputSystem() {
 
 InputSystem& InputSystem::Current() { return g_input ? *g_input : Engine::Current().System<InputSystem>(); }
 
-void InputSystem::KeyDown(KeyCode k) { events_.push_back({Event::KeyDown, int(k), {}}); }
-void InputSystem::KeyUp(KeyCode k) { events_.push_back({Event::KeyUp, int(k), {}}); }
-void InputSystem::MouseMove(Vector2 p) { pendingMouse_ = p; }
-void InputSystem::MouseButtonDown(int b) { events_.push_back({Event::MouseDown, b, {}}); }
-void InputSystem::MouseButtonUp(int b) { events_.push_back({Event::MouseUp, b, {}}); }
-void InputSystem::MouseScroll(Vector2 d) { pendingScroll_ = pendingScroll_ + d; }
+void InputSystem::KeyDown(KeyCode k) {
+    events_.push_back({Event::KeyDown, int(k), {}});
+    Watch(InputCall::KeyDown, int(k));
+}
+void InputSystem::KeyUp(KeyCode k) {
+    events_.push_back({Event::KeyUp, int(k), {}});
+    Watch(InputCall::KeyUp, int(k));
+}
+void InputSystem::MouseMove(Vector2 p) {
+    if (watcher_ && !(p.x == pendingMouse_.x && p.y == pendingMouse_.y)) Watch(InputCall::MouseMove, 0, {p.x, p.y, 0});
+    pendingMouse_ = p;
+}
+void InputSystem::MouseButtonDown(int b) {
+    events_.push_back({Event::MouseDown, b, {}});
+    Watch(InputCall::MouseDown, b);
+}
+void InputSystem::MouseButtonUp(int b) {
+    events_.push_back({Event::MouseUp, b, {}});
+    Watch(InputCall::MouseUp, b);
+}
+void InputSystem::MouseScroll(Vector2 d) {
+    pendingScroll_ = pendingScroll_ + d;
+    Watch(InputCall::MouseScroll, 0, {d.x, d.y, 0});
+}
 void InputSystem::TouchBegin(int id, Vector2 p, bool fromMouse) {
     events_.push_back({Event::TouchBegin, id, p, fromMouse});
+    Watch(InputCall::TouchBegin, id, {p.x, p.y, 0}, fromMouse);
 }
-void InputSystem::TouchMove(int id, Vector2 p) { events_.push_back({Event::TouchMove, id, p}); }
-void InputSystem::TouchEnd(int id) { events_.push_back({Event::TouchEnd, id, {}}); }
-void InputSystem::TouchCancel(int id) { events_.push_back({Event::TouchCancel, id, {}}); }
+void InputSystem::TouchMove(int id, Vector2 p) {
+    events_.push_back({Event::TouchMove, id, p});
+    Watch(InputCall::TouchMove, id, {p.x, p.y, 0});
+}
+void InputSystem::TouchEnd(int id) {
+    events_.push_back({Event::TouchEnd, id, {}});
+    Watch(InputCall::TouchEnd, id);
+}
+void InputSystem::TouchCancel(int id) {
+    events_.push_back({Event::TouchCancel, id, {}});
+    Watch(InputCall::TouchCancel, id);
+}
+void InputSystem::SetAcceleration(Vector3 a) {
+    if (watcher_ && !(a.x == acceleration_.x && a.y == acceleration_.y && a.z == acceleration_.z))
+        Watch(InputCall::Acceleration, 0, a);
+    acceleration_ = a;
+}
+void InputSystem::SetAxis(const std::string& name, float value) {
+    auto [it, added] = deviceAxes_.try_emplace(name, value);
+    // The bot sets its axes every frame: only a change is worth keeping.
+    if (!added && it->second == value) return;
+    it->second = value;
+    Watch(InputCall::Axis, 0, {value, 0, 0}, false, name);
+}
+void InputSystem::ClearAxis(const std::string& name) {
+    if (deviceAxes_.erase(name)) Watch(InputCall::ClearAxis, 0, {}, false, name);
+}
+
+void InputSystem::Apply(const InputCall& c) {
+    Vector2 xy{c.value.x, c.value.y};
+    switch (c.kind) {
+        case InputCall::KeyDown: KeyDown(KeyCode(c.id)); break;
+        case InputCall::KeyUp: KeyUp(KeyCode(c.id)); break;
+        case InputCall::MouseMove: MouseMove(xy); break;
+        case InputCall::MouseDown: MouseButtonDown(c.id); break;
+        case InputCall::MouseUp: MouseButtonUp(c.id); break;
+        case InputCall::MouseScroll: MouseScroll(xy); break;
+        case InputCall::TouchBegin: TouchBegin(c.id, xy, c.fromMouse); break;
+        case InputCall::TouchMove: TouchMove(c.id, xy); break;
+        case InputCall::TouchEnd: TouchEnd(c.id); break;
+        case InputCall::TouchCancel: TouchCancel(c.id); break;
+        case InputCall::Acceleration: SetAcceleration(c.value); break;
+        case InputCall::Axis: SetAxis(c.axis, c.value.x); break;
+        case InputCall::ClearAxis: ClearAxis(c.axis); break;
+        case InputCall::Count: break;
+    }
+}
 
 void InputSystem::ReadInput() {
     const double dt = Engine::Current().clock.unscaledDeltaTime;

@@ -5,6 +5,7 @@
 // up before a frame sees it is held for one frame, so a short tap is never lost.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,20 @@ struct Touch {
     bool fromMouse = false;
 };
 
+// One call of an input source, as a replay keeps it and plays it again.
+struct InputCall {
+    enum Kind : std::uint8_t {
+        KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, MouseScroll,
+        TouchBegin, TouchMove, TouchEnd, TouchCancel, Acceleration, Axis, ClearAxis,
+        Count
+    };
+    Kind kind = KeyDown;
+    int id = 0;            // key code, mouse button or finger
+    Vector3 value;         // position, scroll, acceleration; an axis's value in x
+    bool fromMouse = false;
+    std::string axis;      // Axis, ClearAxis
+};
+
 class InputSystem : public EngineSystem {
 public:
     InputSystem();
@@ -63,11 +78,15 @@ public:
     void TouchMove(int id, Vector2 position);
     void TouchEnd(int id);
     void TouchCancel(int id);
-    void SetAcceleration(Vector3 a) { acceleration_ = a; }
+    void SetAcceleration(Vector3 a);
     // A device axis (game controller stick, scripted driver): read together with the keyboard, the
     // larger magnitude wins. Cleared with ClearAxis.
-    void SetAxis(const std::string& name, float value) { deviceAxes_[name] = value; }
-    void ClearAxis(const std::string& name) { deviceAxes_.erase(name); }
+    void SetAxis(const std::string& name, float value);
+    void ClearAxis(const std::string& name);
+    // Makes the source call again (a replay).
+    void Apply(const InputCall& call);
+    // Sees every source call that changes something, as it is made (a replay's recorder); empty: none.
+    void SetSourceWatcher(std::function<void(const InputCall&)> watcher) { watcher_ = std::move(watcher); }
 
     // Applies what the sources queued, first in every frame.
     void ReadInput() override;
@@ -119,6 +138,10 @@ private:
     Vector3 acceleration_{0, 0, 0};
     std::map<std::string, float, std::less<>> deviceAxes_;
     std::vector<KeyAxis> keyAxes_;
+    std::function<void(const InputCall&)> watcher_;
+    void Watch(InputCall::Kind kind, int id, Vector3 value = {}, bool fromMouse = false, std::string axis = {}) {
+        if (watcher_) watcher_(InputCall{kind, id, value, fromMouse, std::move(axis)});
+    }
 };
 
 // The current engine's input.

@@ -157,6 +157,11 @@ Event<void(GameObject*)>& UICamera::onClick() {
     return e;
 }
 
+Event<void(GameObject*)>& UICamera::onTapped() {
+    static Event<void(GameObject*)> e;
+    return e;
+}
+
 void UICamera::OnEnable() {
     Cameras().push_back(this);
     Engine::Current().System<UISystem>();
@@ -386,6 +391,7 @@ bool UICamera::Tap(GameObject* target) {
     if (!collider && !handler) return false;
     if (!RaycastVisible(target)) return false;
 
+    onTapped().Raise(target);
     UITouch t;
     t.id = -2;
     t.pressed = t.current = target;

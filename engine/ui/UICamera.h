@@ -79,6 +79,8 @@ public:
     static Event<void(GameObject*)>& onDragEnd();
     // Every click, with the clicked object.
     static Event<void(GameObject*)>& onClick();
+    // A tap made by Tap (a scenario or the bot), before it acts: what a replay keeps of it.
+    static Event<void(GameObject*)>& onTapped();
 
     // A press and release with a click on the object, as a tap on it would give. False when the
     // object is inactive, hidden, or has nothing that takes events.

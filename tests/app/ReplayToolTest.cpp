@@ -1,0 +1,120 @@
+// rutmark replay: a hill climb the bot drove, and a player's drive from the garage by taps and keys,
+// recorded and played again headless end in the same state; a replay made with another car's figures,
+// or damaged, is refused with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "support/RunGame.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testsupport::RunRutmark;
+
+nlohmann::json LastLine(std::string out) {
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    const auto at = out.rfind('\n');
+    return nlohmann::json::parse(at == std::string::npos ? out : out.substr(at + 1), nullptr, false);
+}
+
+std::string Q(const std::string& s) { return testsupport::ShellWords({s}); }
+
+class ReplayTool : public ::testing::Test {
+  protected:
+    testsupport::TempDir dir;
+    std::string File(const std::string& n) const { return dir.File(n); }
+    // The bot's hill climb on Stone Ridge, recorded.
+    std::string HillClimb() {
+        const std::string file = File("hill.rmr");
+        auto r = RunRutmark("sim event --map Map_02 --mode HILLCLIMBING --record " + Q(file), "",
+                            testsupport::Errors::Apart);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(LastLine(r.out)["finished"], true) << r.out;
+        return file;
+    }
+};
+
+TEST_F(ReplayTool, TheBotsHillClimbPlaysAgainToTheSameStateHash) {
+    const std::string file = HillClimb();
+    auto info = RunRutmark("replay info " + Q(file), "", testsupport::Errors::Apart);
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto i = LastLine(info.out);
+    EXPECT_EQ(i["first_scene"], "Map_02");
+    EXPECT_EQ(i["playable"], true);
+    EXPECT_GT(i["inputs"].get<int>(), 100) << "the bot's steering and gas, and its tap on the start question";
+    bool car = false, map = false;
+    for (const auto& s : i["stamps"]) {
+        car |= s["kind"] == "car" && s["name"] == "Lada_Niva_1990";
+        map |= s["kind"] == "map" && s["name"] == "Map_02";
+    }
+    EXPECT_TRUE(car && map) << info.out;
+
+    auto play = RunRutmark("replay play " + Q(file) + " --headless", "", testsupport::Errors::Apart);
+    EXPECT_EQ(play.status, 0) << play.out << play.err;
+    const auto p = LastLine(play.out);
+    EXPECT_EQ(p["hash_matches"], true) << play.out;
+    EXPECT_EQ(p["physics_hash"], i["physics_hash"]);
+    EXPECT_EQ(p["fixed_steps"], i["fixed_steps"]);
+    EXPECT_FALSE(p.contains("missed_taps")) << play.out;
+}
+
+TEST_F(ReplayTool, APlayersDriveFromTheGarageByTapsAndKeysPlaysAgainToTheSameState) {
+    {
+        std::ofstream s(File("drive.scenario"));
+        s << "3.0 tap-text Play\n4.0 tap-text \"Stone Ridge\"\n8.0 tap \"UI Root/Loading/Continue\"\n"
+             "14.0 key down UpArrow\n16.0 key down D\n18.0 key up D\n20.0 key up UpArrow\n"
+             "20.5 key down Space\n21.0 key up Space\n22.0 quit\n";
+    }
+    auto run = RunRutmark("--headless --data-dir " + Q(File("player")) + " --scenario " + Q(File("drive.scenario")) +
+                          " --record " + Q(File("drive.rmr")));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto ran = LastLine(run.out);
+    ASSERT_EQ(ran["scene"], "Map_02") << run.out;
+
+    auto play = RunRutmark("replay play " + Q(File("drive.rmr")) + " --headless", "", testsupport::Errors::Apart);
+    EXPECT_EQ(play.status, 0) << play.out << play.err;
+    const auto p = LastLine(play.out);
+    EXPECT_EQ(p["hash_matches"], true) << play.out;
+    EXPECT_EQ(p["physics_hash"], ran["physics_hash"]);
+    EXPECT_EQ(p["scene"], "Map_02");
+}
+
+TEST_F(ReplayTool, AReplayMadeWithOtherCarFiguresOrDamagedIsRefusedWithItsReason) {
+    const std::string file = HillClimb();
+    // The same game with the Niva made heavier since.
+    const std::filesystem::path content = dir.Path() / "content";
+    std::filesystem::copy(RUTMARK_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
+    std::stringstream text;
+    text << std::ifstream(content / "cars/cars.json").rdbuf();
+    const std::string changed =
+        std::regex_replace(text.str(), std::regex(R"("mass": 1150)"), R"("mass": 1190)", std::regex_constants::format_first_only);
+    ASSERT_NE(changed, text.str());
+    std::ofstream(content / "cars/cars.json") << changed;
+    const std::string env = "RUTMARK_CONTENT=" + Q(content.string());
+
+    auto play = RunRutmark("replay play " + Q(file) + " --headless", env, testsupport::Errors::Apart);
+    EXPECT_EQ(play.status, 2) << play.out;
+    EXPECT_NE(play.err.find("cannot be played: car Lada_Niva_1990 has other figures than when it was recorded"),
+              std::string::npos)
+        << play.err;
+    EXPECT_EQ(play.out.find("hash_matches"), std::string::npos) << "nothing was played";
+    auto info = RunRutmark("replay info " + Q(file), env, testsupport::Errors::Apart);
+    EXPECT_EQ(LastLine(info.out)["playable"], false) << info.out;
+
+    // Cut short in the middle, as a broken download leaves it.
+    const auto size = std::filesystem::file_size(file);
+    std::filesystem::resize_file(file, size / 2);
+    auto cut = RunRutmark("replay play " + Q(file) + " --headless", "", testsupport::Errors::Apart);
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_NE(cut.err.find(file + ": damaged"), std::string::npos) << cut.err;
+    auto none = RunRutmark("replay info " + Q(File("nothing.rmr")), "", testsupport::Errors::Apart);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("cannot be read"), std::string::npos) << none.err;
+}
+
+}  // namespace
