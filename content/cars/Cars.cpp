@@ -12,6 +12,7 @@
 #include "content/cars/CarData.h"
 #include "content/cars/CarMeshes.h"
 #include "content/cars/CarModel.h"
+#include "content/cars/CarPaint.h"
 #include "content/cars/GroundParts.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
@@ -183,6 +184,7 @@ GameObject* BuildCar(const CarFigures& f) {
     cabinBox->SetSize({f.width * 0.9f, cabinH, f.length * f.cabinLength * 0.9f});
     FitCarModel(root, f);
     FitCab(root, cabin, f);
+    FitPaint(root, f);
     // Weight low and a little forward, as engine and axles put it.
     body->SetCenterOfMass({0, f.groundClearance + lower * 0.35f, f.wheelbase * 0.04f});
 

@@ -5,6 +5,7 @@
 #include "content/ui/CarSystemPages.h"
 #include "content/ui/GaragePages.h"
 #include "content/ui/GarageMenu.h"
+#include "content/ui/PaintPages.h"
 #include "content/ui/PlayerStatus.h"
 #include "content/ui/SettingsPage.h"
 #include "engine/core/Scene.h"
@@ -39,6 +40,7 @@ void RegisterMain() {
         pages.settings = SettingsPage(root);
         CarSystemPages(root, pages);
         GarageMenu(root, pages, {rig, normal, carSelect});
+        PaintPages(root);
         ScenePopups(root);
     });
 }

@@ -7,6 +7,7 @@
 #include "game/flow/GUiLoading.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/flow/SceneLoader.h"
+#include "game/garage/CarDecals.h"
 #include "game/garage/MapSelectV2.h"
 #include "game/vehicle/CarBuilder.h"
 
@@ -85,6 +86,7 @@ void MainGUI::Click_Decals() {
     Open(Page::CARDECALS, DecalPanel.get());
     Show(MainCamera.get(), false);
     Show(DecalCamera.get(), true);
+    if (PaintV2Control::PAINT) PaintV2Control::PAINT->OpenDecalPanel();
 }
 
 void MainGUI::Click_Tuning() { Open(Page::TUNING, TuningPanel.get()); }
@@ -116,6 +118,7 @@ void MainGUI::Close_Decals() {
     Close(DecalPanel.get());
     Show(MainCamera.get(), true);
     Show(DecalCamera.get(), false);
+    if (PaintV2Control::PAINT) PaintV2Control::PAINT->CloseDecalPanel();
 }
 
 void MainGUI::Close_Tuning() {
