@@ -118,7 +118,7 @@ GameObject* DecalCameraRig(CarDecalsV2* stamp) {
     GameObject* pivot = GameObject::Create("Center");
     pivot->transform()->SetParent(rig->transform(), false);
     pivot->transform()->SetLocalPosition({0, 0.8f, 0.2f});
-    // The driver's door to begin with.
+    // The driver's door to begin with: the side the garage's home view shows.
     pivot->transform()->SetLocalEulerAngles({4, 90, 0});
     GameObject* eye = GameObject::Create("ShootCamera");
     eye->transform()->SetParent(pivot->transform(), false);
