@@ -84,6 +84,7 @@ rutmark_layer(game/vehicle   engine game/data game/flow game/garage
     game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage); the
                    # launch help stands back without a gas pedal (InputAPI.GPedal); the brake lamps follow
                    # the pedals and the hand brake (CustomInput)
+    game/events    # a dry tank stops a running event's clock and a refill starts it (GameEventManager)
 )
 # The timed events stand on the car (start point, freeze), its knocks, the coins and the level.
 rutmark_layer(game/events    engine game/data game/flow game/garage game/online game/vehicle)

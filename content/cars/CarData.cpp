@@ -97,6 +97,8 @@ CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue&
     c.dragCoefficient = j.Number("dragCoefficient", 0.1f, 2);
     c.frontalArea = j.Number("frontalArea", 0.5f, 20);
     c.fuelTank = j.Number("fuelTank", 5, 1000);
+    c.fuelBurn = j.Number("fuelBurn", 0, 1000);
+    c.winch = j.Get("winch").AsFlag();
     c.bodyColor = j.Get("bodyColor").AsRgb();
     const DataValue cab = j.Object("cabin");
     c.cabinLength = cab.Number("length", 0.1f, 1);

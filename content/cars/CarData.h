@@ -75,6 +75,9 @@ struct CarFigures {
     float lowRange = 0;
     float maxSteerAngle = 0, brakeTorque = 0, dragCoefficient = 0, frontalArea = 0;
     float fuelTank = 0;
+    // The fuel system's burn factor, and whether the car carries a winch.
+    float fuelBurn = 0;
+    bool winch = false;
     engine::Color bodyColor = engine::Color::white();
     float cabinLength = 0, cabinOffset = 0, cabinHeight = 0;
     // The driver's eyes and the point they look at, from the car's origin.

@@ -162,7 +162,10 @@ GameObject* BuildCar(const CarFigures& f) {
     body->SetDrag(0);
     body->SetInterpolation(RigidbodyInterpolation::Interpolate);
     root->AddComponent<CustomInput>();
-    root->AddComponent<FuelSystem>();
+    auto* fuel = root->AddComponent<FuelSystem>();
+    fuel->maxFuel = f.fuelTank;
+    fuel->fuelAmount = f.fuelTank;
+    fuel->comsumptionkmh100 = f.fuelBurn;
     root->AddComponent<DamageSystem>()->DamageTolarance = f.damageTolerance;
     auto* player = root->AddComponent<CarPlayer>();
     body->SetMaxAngularVelocity(20);

@@ -5,6 +5,7 @@
 #include "content/cameras/CameraRigs.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapEvents.h"
+#include "content/maps/MapHauling.h"
 #include "content/maps/MapSurfaces.h"
 #include "content/maps/MapTerrain.h"
 #include "content/maps/MapTracks.h"
@@ -12,6 +13,7 @@
 #include "content/scenes/SceneParts.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/EventPanels.h"
+#include "content/ui/HaulingHud.h"
 #include "content/ui/Layouts.h"
 #include "content/ui/MiniSettings.h"
 #include "content/ui/PlayerStatus.h"
@@ -77,6 +79,8 @@ void BuildMap(const MapFigures& f) {
     MapTutorial(f.name, hud->transform()->parent()->gameObject());
     BotRouteFor(f.name);
     if (FitMapEvents(f)) EventPanels(hud->transform()->root()->gameObject());
+    HaulingHud(hud->transform()->root()->gameObject());
+    FitMapHauling(f);
 }
 
 }  // namespace

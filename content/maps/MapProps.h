@@ -1,0 +1,27 @@
+#pragma once
+// Small builders for the props the maps stand in their scenes (event gates and markers, fuel stations,
+// trailers, anchor points): shared materials by name, a cut cone, and meshes placed under a parent.
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Vector3.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace content::props {
+
+// One material per name, made on first use.
+engine::MaterialPtr Paint(const std::string& name, const engine::Color& c,
+                          engine::MaterialKind kind = engine::MaterialKind::Opaque);
+// A cut cone about the y axis from y 0 to height.
+engine::MeshPtr Frustum(float bottom, float top, float height, int segments);
+engine::GameObject* Child(engine::GameObject* parent, const std::string& name);
+engine::GameObject* Shape(engine::GameObject* parent, const std::string& name, engine::MeshPtr mesh,
+                          const engine::MaterialPtr& mat, const engine::Vector3& at, const engine::Vector3& scale,
+                          const engine::Vector3& euler = {});
+// A box of the given size.
+engine::GameObject* Block(engine::GameObject* parent, const std::string& name, const engine::MaterialPtr& mat,
+                          const engine::Vector3& at, const engine::Vector3& size, const engine::Vector3& euler = {});
+
+}  // namespace content::props
