@@ -64,6 +64,4 @@ void HaulingHud(GameObject* uiRoot) {
     FuelHud(uiRoot);
 }
 
-void RegisterHaulingTemplates() {}
-
 }  // namespace content
