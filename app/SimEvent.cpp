@@ -23,6 +23,8 @@
 #include "app/StoreArgs.h"
 #include "content/Content.h"
 #include "content/maps/MapEvents.h"
+#include "content/replays/BestRuns.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -78,6 +80,54 @@ double Rounded(double v, int digits) {
     const double k = std::pow(10.0, digits);
     return std::round(v * k) / k;
 }
+
+// Measures the ghost against the best run it came from: each frame, where it is against the pose of
+// the last fixed step since the event clock started, counted here.
+class GhostCheck : public engine::Component {
+  public:
+    static GhostCheck* Spawn(const std::string& bestFile) {
+        engine::GameObject* g = engine::GameObject::Create("GhostCheck");
+        engine::DontDestroyOnLoad(g);
+        auto* check = g->AddComponent<GhostCheck>();
+        try {
+            if (std::filesystem::exists(bestFile)) check->best_ = engine::ReadReplayFile(bestFile).ghost;
+        } catch (const engine::ReplayError&) {
+        }
+        return check;
+    }
+    void FixedUpdate() override {
+        GameEventManager* manager = GameEventManager::Instance.get();
+        if (manager && manager->TimerisActive && Ghost()) ++steps_;
+    }
+    void LateUpdate() override {
+        engine::GameObject* ghost = Ghost();
+        if (!ghost || steps_ == 0 || steps_ > best_.poses.size()) return;
+        seen_ = true;
+        const engine::Vector3 d = ghost->transform()->position() - best_.poses[steps_ - 1].position;
+        maxOff_ = std::max(maxOff_, double(d.magnitude()));
+        ++compared_;
+    }
+    nlohmann::ordered_json Report() const {
+        if (best_.empty()) return nullptr;
+        return {{"best_s", Rounded(best_.seconds, 3)},
+                {"poses", best_.poses.size()},
+                {"raced", seen_},
+                {"frames_compared", compared_},
+                {"max_off_m", Rounded(maxOff_, 4)}};
+    }
+
+  private:
+    engine::GameObject* Ghost() {
+        if (best_.empty()) return nullptr;
+        if (!runs_) runs_ = engine::Engine::Current().FindObjectOfType<content::BestRuns>();
+        return runs_ ? runs_->ghost() : nullptr;
+    }
+    engine::Ref<content::BestRuns> runs_;
+    engine::ReplayGhost best_;
+    std::size_t steps_ = 0, compared_ = 0;
+    bool seen_ = false;
+    double maxOff_ = 0;
+};
 
 int SimEvent(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
@@ -150,9 +200,10 @@ int SimEvent(const std::vector<std::string>& given) {
         int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
             if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
         });
-        std::optional<content::RunRecording> recording;
-        if (!record.empty()) recording.emplace(e, map);
+        // Always recorded: a best run is kept with its replay.
+        content::RunRecording recording(e, map);
         auto* bot = DrivingBot::Spawn()->GetComponent<DrivingBot>();
+        GhostCheck* ghostCheck = GhostCheck::Spawn(content::BestRuns::FileFor(map, *mode));
         bot->RunEvent(*mode);
         e.LoadSceneAsync(map, true);
         const double cap = kApproachSeconds + 2.0 * timeLimit;
@@ -178,7 +229,7 @@ int SimEvent(const std::vector<std::string>& given) {
                 if (panel->TotalPriceLB) total = std::strtod(panel->TotalPriceLB->text().c_str(), nullptr);
             }
         const double damage = run ? run->damageAmount : 0;
-        if (recording) kept = SaveRecording(*recording, record);
+        if (!record.empty()) kept = SaveRecording(recording, record);
         const int penalty = manager ? manager->penaltySeconds() : 0;
         e.Quit();
         engine::Debug::RemoveSink(sink);
@@ -195,7 +246,8 @@ int SimEvent(const std::vector<std::string>& given) {
                {"level_before", levelBefore},
                {"level_up_value_after", Rounded(level.UpValue, 4)},
                {"damage", Rounded(damage, 3)},
-               {"penalty_s", penalty}};
+               {"penalty_s", penalty},
+               {"ghost", ghostCheck->Report()}};
     }
     engine::PlayerPrefs::Close();
     std::printf("%s\n", out.dump().c_str());

@@ -23,6 +23,7 @@
 #include "game/events/Coni.h"
 #include "game/events/EventModes.h"
 #include "game/events/EventTypes.h"
+#include "content/replays/BestRuns.h"
 #include "game/events/GameEventManager.h"
 #include "game/events/GateParts.h"
 #include "game/events/OnFinishTrigger.h"
@@ -392,6 +393,7 @@ GameObject* FitMapEvents(const MapFigures& figures) {
     if (!events || events->events.empty()) return nullptr;
     GameObject* g = GameObject::Create("GameEventManager");
     g->AddComponent<GameEventManager>()->mapId = events->mapId;
+    g->AddComponent<BestRuns>()->map = figures.name;
     for (const EventFigures& e : events->events) Course(figures, e).Build(g);
     return g;
 }

@@ -2,6 +2,7 @@
 // The game's replays: a run recorded with the cars and maps it used, and the checks a replay must pass
 // before it is played again (the game's version, each car's figures, each map's ground and events).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,8 @@ class RunRecording {
 
     // The replay of the run so far, ending where the run is now.
     engine::Replay Finish();
+    // Calls fn where a replay can end: once the frame running now is over.
+    void AtFrameEnd(std::function<void()> fn) { recorder_->AtFrameEnd(std::move(fn)); }
     // The recording that runs now, or null (the ghost track is kept in it).
     static RunRecording* Current();
     engine::ReplayGhost& ghost() { return ghost_; }

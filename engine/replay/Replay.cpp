@@ -184,6 +184,7 @@ std::vector<std::uint8_t> WriteReplay(const Replay& r) {
 
     w.Str(r.ghost.map);
     w.Str(r.ghost.mode);
+    w.Str(r.ghost.car);
     w.F64(r.ghost.seconds);
     w.U32(std::uint32_t(r.ghost.poses.size()));
     for (const ReplayPose& p : r.ghost.poses) {
@@ -304,6 +305,7 @@ Replay ReadReplay(std::span<const std::uint8_t> bytes, const std::string& name) 
 
     out.ghost.map = rd.Str("the ghost's map");
     out.ghost.mode = rd.Str("the ghost's event");
+    out.ghost.car = rd.Str("the ghost's car");
     out.ghost.seconds = rd.F64("the ghost's time");
     if (out.ghost.seconds < 0) rd.Fail("a negative ghost time");
     const std::uint32_t poses = rd.Count("ghost poses", 28);

@@ -49,7 +49,7 @@ struct ReplayPose {
 
 // The poses of a car through a timed event, one a fixed step from the event clock's start.
 struct ReplayGhost {
-    std::string map, mode;
+    std::string map, mode, car;
     double seconds = 0;  // the run's time on the event clock
     std::vector<ReplayPose> poses;
     bool empty() const { return poses.empty(); }

@@ -92,20 +92,32 @@ void ReplayRecorder::Keep(ReplayEntry e) {
     replay_.entries.push_back(std::move(e));
 }
 
+void ReplayRecorder::AtFrameEnd(std::function<void()> fn) {
+    if (!inFrame_) {
+        fn();
+        return;
+    }
+    atFrameEnd_.push_back(std::move(fn));
+}
+
 void ReplayRecorder::ReadInput() {
+    // The clock has moved on, but nothing else of the new frame has happened yet.
+    auto due = std::move(atFrameEnd_);
+    atFrameEnd_.clear();
+    for (auto& fn : due) fn();
     replay_.frames.push_back(engine_.clock.unscaledDeltaTime);
     inFrame_ = true;
 }
 
 void ReplayRecorder::Render() { inFrame_ = false; }
 
-Replay& ReplayRecorder::Finish(std::uint64_t physicsHash) {
-    replay_.fixedSteps = engine_.clock.fixedStepCount;
-    replay_.physicsHash = physicsHash;
+Replay ReplayRecorder::Finish(std::uint64_t physicsHash) const {
+    Replay r = replay_;
+    r.fixedSteps = engine_.clock.fixedStepCount;
+    r.physicsHash = physicsHash;
     // Calls after the last frame never acted.
-    while (!replay_.entries.empty() && replay_.entries.back().frame > replay_.frames.size())
-        replay_.entries.pop_back();
-    return replay_;
+    while (!r.entries.empty() && r.entries.back().frame > r.frames.size()) r.entries.pop_back();
+    return r;
 }
 
 // ---------------------------------------------------------------- player

@@ -8,6 +8,7 @@
 // the runner spawns where a driving bot would be spawned (before the first scene loads), so it updates
 // in the bot's place.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,18 @@ class ReplayRecorder : public EngineSystem {
     void ReadInput() override;
     void Render() override;
 
-    // What was recorded so far; Finish also stores where the run is now (steps, state hash).
-    const Replay& replay() const { return replay_; }
-    Replay& Finish(std::uint64_t physicsHash);
+    // The replay of the run so far, ending where the run is now (its steps and the given state hash).
+    Replay Finish(std::uint64_t physicsHash) const;
+    // Calls fn once the frame running now is over (first in the next frame, before its input), where a
+    // replay played to its last frame ends; at once between frames.
+    void AtFrameEnd(std::function<void()> fn);
 
   private:
     void Keep(ReplayEntry entry);
     Engine& engine_;
     Replay replay_;
     bool inFrame_ = false;
+    std::vector<std::function<void()>> atFrameEnd_;
     ScopedConnection tapped_;
 };
 

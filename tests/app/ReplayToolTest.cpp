@@ -118,3 +118,47 @@ TEST_F(ReplayTool, AReplayMadeWithOtherCarFiguresOrDamagedIsRefusedWithItsReason
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReplayTool, TheBestRunIsKeptAndItsGhostIsRacedAlongItsPosesWithoutTouchingTheCar) {
+    const std::string store = File("player");
+    const std::string best = store + "/replays/best-Map_02-HILLCLIMBING.rmr";
+    const std::string run = "sim event --map Map_02 --mode HILLCLIMBING --data-dir " + Q(store);
+    auto first = RunRutmark(run, "", testsupport::Errors::Apart);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto one = LastLine(first.out);
+    EXPECT_TRUE(one["ghost"].is_null()) << "nothing to race yet";
+    ASSERT_TRUE(std::filesystem::exists(best));
+
+    // The kept run is a replay of its own, ending at the finish.
+    auto play = RunRutmark("replay play " + Q(best) + " --headless", "", testsupport::Errors::Apart);
+    EXPECT_EQ(LastLine(play.out)["hash_matches"], true) << play.out << play.err;
+    const auto info = LastLine(RunRutmark("replay info " + Q(best)).out);
+    EXPECT_EQ(info["ghost"]["mode"], "HILLCLIMBING");
+    EXPECT_GT(info["ghost"]["poses"].get<int>(), 1000);
+
+    auto second = RunRutmark(run, "", testsupport::Errors::Apart);
+    ASSERT_EQ(second.status, 0) << second.err;
+    const auto two = LastLine(second.out);
+    const auto& ghost = two["ghost"];
+    ASSERT_TRUE(ghost.is_object()) << second.out;
+    EXPECT_EQ(ghost["raced"], true);
+    EXPECT_EQ(ghost["poses"], info["ghost"]["poses"]);
+    EXPECT_GT(ghost["frames_compared"].get<int>(), 1000) << "followed all the way";
+    EXPECT_LT(ghost["max_off_m"].get<double>(), 0.01) << "within a centimetre of its poses";
+    EXPECT_EQ(two["time_used_s"], one["time_used_s"]) << "the car drives through the ghost";
+    EXPECT_EQ(two["finished"], true);
+
+    // A broken best run: raced without a ghost, said so, and put aside by the next finish.
+    std::ofstream(best, std::ios::trunc) << "not a replay";
+    auto third = RunRutmark(run, "", testsupport::Errors::Apart);
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.err.find("ghost: the best run is left out: " + best + ": not a replay file"), std::string::npos)
+        << third.err;
+    EXPECT_EQ(LastLine(third.out)["finished"], true);
+    EXPECT_TRUE(std::filesystem::exists(best + ".broken"));
+    EXPECT_EQ(LastLine(RunRutmark("replay info " + Q(best)).out)["ghost"]["mode"], "HILLCLIMBING");
+}
+
+}  // namespace
