@@ -16,11 +16,7 @@ namespace {
 
 using testsupport::RunRutmark;
 
-nlohmann::json LastLine(std::string out) {
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    const auto at = out.rfind('\n');
-    return nlohmann::json::parse(at == std::string::npos ? out : out.substr(at + 1), nullptr, false);
-}
+using testsupport::LastJsonLine;
 
 std::string Q(const std::string& s) { return testsupport::ShellWords({s}); }
 
@@ -34,7 +30,7 @@ class ReplayTool : public ::testing::Test {
         auto r = RunRutmark("sim event --map Map_02 --mode HILLCLIMBING --record " + Q(file), "",
                             testsupport::Errors::Apart);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(LastLine(r.out)["finished"], true) << r.out;
+        EXPECT_EQ(LastJsonLine(r.out)["finished"], true) << r.out;
         return file;
     }
 };
@@ -43,7 +39,7 @@ TEST_F(ReplayTool, TheBotsHillClimbPlaysAgainToTheSameStateHash) {
     const std::string file = HillClimb();
     auto info = RunRutmark("replay info " + Q(file), "", testsupport::Errors::Apart);
     ASSERT_EQ(info.status, 0) << info.err;
-    const auto i = LastLine(info.out);
+    const auto i = LastJsonLine(info.out);
     EXPECT_EQ(i["first_scene"], "Map_02");
     EXPECT_EQ(i["playable"], true);
     EXPECT_GT(i["inputs"].get<int>(), 100) << "the bot's steering and gas, and its tap on the start question";
@@ -56,7 +52,7 @@ TEST_F(ReplayTool, TheBotsHillClimbPlaysAgainToTheSameStateHash) {
 
     auto play = RunRutmark("replay play " + Q(file) + " --headless", "", testsupport::Errors::Apart);
     EXPECT_EQ(play.status, 0) << play.out << play.err;
-    const auto p = LastLine(play.out);
+    const auto p = LastJsonLine(play.out);
     EXPECT_EQ(p["hash_matches"], true) << play.out;
     EXPECT_EQ(p["physics_hash"], i["physics_hash"]);
     EXPECT_EQ(p["fixed_steps"], i["fixed_steps"]);
@@ -73,12 +69,12 @@ TEST_F(ReplayTool, APlayersDriveFromTheGarageByTapsAndKeysPlaysAgainToTheSameSta
     auto run = RunRutmark("--headless --data-dir " + Q(File("player")) + " --scenario " + Q(File("drive.scenario")) +
                           " --record " + Q(File("drive.rmr")));
     ASSERT_EQ(run.status, 0) << run.out;
-    const auto ran = LastLine(run.out);
+    const auto ran = LastJsonLine(run.out);
     ASSERT_EQ(ran["scene"], "Map_02") << run.out;
 
     auto play = RunRutmark("replay play " + Q(File("drive.rmr")) + " --headless", "", testsupport::Errors::Apart);
     EXPECT_EQ(play.status, 0) << play.out << play.err;
-    const auto p = LastLine(play.out);
+    const auto p = LastJsonLine(play.out);
     EXPECT_EQ(p["hash_matches"], true) << play.out;
     EXPECT_EQ(p["physics_hash"], ran["physics_hash"]);
     EXPECT_EQ(p["scene"], "Map_02");
@@ -104,7 +100,7 @@ TEST_F(ReplayTool, AReplayMadeWithOtherCarFiguresOrDamagedIsRefusedWithItsReason
         << play.err;
     EXPECT_EQ(play.out.find("hash_matches"), std::string::npos) << "nothing was played";
     auto info = RunRutmark("replay info " + Q(file), env, testsupport::Errors::Apart);
-    EXPECT_EQ(LastLine(info.out)["playable"], false) << info.out;
+    EXPECT_EQ(LastJsonLine(info.out)["playable"], false) << info.out;
 
     // Cut short in the middle, as a broken download leaves it.
     const auto size = std::filesystem::file_size(file);
@@ -127,20 +123,20 @@ TEST_F(ReplayTool, TheBestRunIsKeptAndItsGhostIsRacedAlongItsPosesWithoutTouchin
     const std::string run = "sim event --map Map_02 --mode HILLCLIMBING --data-dir " + Q(store);
     auto first = RunRutmark(run, "", testsupport::Errors::Apart);
     ASSERT_EQ(first.status, 0) << first.err;
-    const auto one = LastLine(first.out);
+    const auto one = LastJsonLine(first.out);
     EXPECT_TRUE(one["ghost"].is_null()) << "nothing to race yet";
     ASSERT_TRUE(std::filesystem::exists(best));
 
     // The kept run is a replay of its own, ending at the finish.
     auto play = RunRutmark("replay play " + Q(best) + " --headless", "", testsupport::Errors::Apart);
-    EXPECT_EQ(LastLine(play.out)["hash_matches"], true) << play.out << play.err;
-    const auto info = LastLine(RunRutmark("replay info " + Q(best)).out);
+    EXPECT_EQ(LastJsonLine(play.out)["hash_matches"], true) << play.out << play.err;
+    const auto info = LastJsonLine(RunRutmark("replay info " + Q(best)).out);
     EXPECT_EQ(info["ghost"]["mode"], "HILLCLIMBING");
     EXPECT_GT(info["ghost"]["poses"].get<int>(), 1000);
 
     auto second = RunRutmark(run, "", testsupport::Errors::Apart);
     ASSERT_EQ(second.status, 0) << second.err;
-    const auto two = LastLine(second.out);
+    const auto two = LastJsonLine(second.out);
     const auto& ghost = two["ghost"];
     ASSERT_TRUE(ghost.is_object()) << second.out;
     EXPECT_EQ(ghost["raced"], true);
@@ -156,9 +152,9 @@ TEST_F(ReplayTool, TheBestRunIsKeptAndItsGhostIsRacedAlongItsPosesWithoutTouchin
     ASSERT_EQ(third.status, 0) << third.err;
     EXPECT_NE(third.err.find("ghost: the best run is left out: " + best + ": not a replay file"), std::string::npos)
         << third.err;
-    EXPECT_EQ(LastLine(third.out)["finished"], true);
+    EXPECT_EQ(LastJsonLine(third.out)["finished"], true);
     EXPECT_TRUE(std::filesystem::exists(best + ".broken"));
-    EXPECT_EQ(LastLine(RunRutmark("replay info " + Q(best)).out)["ghost"]["mode"], "HILLCLIMBING");
+    EXPECT_EQ(LastJsonLine(RunRutmark("replay info " + Q(best)).out)["ghost"]["mode"], "HILLCLIMBING");
 }
 
 }  // namespace

@@ -13,10 +13,7 @@ namespace {
 
 using testsupport::RunRutmark;
 
-nlohmann::json LastLine(const std::string& out) {
-    const auto at = out.rfind('{');
-    return at == std::string::npos ? nlohmann::json() : nlohmann::json::parse(out.substr(at));
-}
+using testsupport::LastJsonLine;
 
 struct Kind {
     const char* map;
@@ -31,7 +28,7 @@ TEST_P(SimEventKinds, TheBotFinishesAndTheCoinsThePanelShowsArePaid) {
     auto r = RunRutmark(std::string("sim event --map ") + k.map + " --mode " + k.mode, "",
                         testsupport::Errors::Apart);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const auto j = LastLine(r.out);
+    const auto j = LastJsonLine(r.out);
     ASSERT_TRUE(j.is_object()) << r.out;
     EXPECT_EQ(j["map"], k.map);
     EXPECT_EQ(j["mode"], k.mode);
@@ -64,12 +61,12 @@ TEST(SimEvent, AStoreOfOnesOwnKeepsTheResultAndTheSameFinishAgainGivesAQuarter) 
     auto first = RunRutmark("sim event --map Map_02 --mode HILLCLIMBING --data-dir " + dir.Path().string(),
                             "", testsupport::Errors::Apart);
     ASSERT_EQ(first.status, 0) << first.out << first.err;
-    const auto a = LastLine(first.out);
+    const auto a = LastJsonLine(first.out);
     EXPECT_EQ(a["coins_before"], 1000);
     auto second = RunRutmark("sim event --map Map_02 --mode HILLCLIMBING --data-dir " + dir.Path().string(),
                              "", testsupport::Errors::Apart);
     ASSERT_EQ(second.status, 0) << second.out << second.err;
-    const auto b = LastLine(second.out);
+    const auto b = LastJsonLine(second.out);
     EXPECT_EQ(b["coins_before"], a["coins_after"]);
     EXPECT_EQ(b["finished"], true);
     EXPECT_NEAR(b["level_up_value_after"].get<double>(), 0.35 + 0.35 * 0.25, 1e-4);

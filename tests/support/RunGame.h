@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ inline std::string ShellWords(const std::vector<std::string>& words) {
         line += "'";
     }
     return line;
+}
+
+// The last line of a program's output as JSON (discarded when it is none): the summaries end there.
+inline nlohmann::json LastJsonLine(std::string out) {
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    const auto at = out.rfind('\n');
+    return nlohmann::json::parse(at == std::string::npos ? out : out.substr(at + 1), nullptr, false);
 }
 
 inline GameRun RunCommand(std::string cmd, Errors errors = Errors::WithOutput) {
