@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Headless.h"
 #include "app/Tools.h"
 #include "content/Content.h"
+#include "content/cars/CarData.h"
+#include "engine/prefs/DataDir.h"
 
 namespace app {
 std::map<std::string, ToolFn>& Tools() {
@@ -16,6 +19,11 @@ std::map<std::string, ToolFn>& Tools() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Players' own cars live in the data folder, which must be known before the cars are read.
+    std::string dataDir = engine::DefaultDataDir();
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--data-dir" && !args[i + 1].empty()) dataDir = args[i + 1];
+    content::SetModsFolder((std::filesystem::path(dataDir) / "mods").string());
     content::RegisterContent();
     if (!args.empty()) {
         auto& tools = app::Tools();

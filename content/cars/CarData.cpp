@@ -1,6 +1,10 @@
 #include "content/cars/CarData.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <set>
 
 #include "content/Content.h"
 #include "engine/core/DataFile.h"
@@ -184,21 +188,79 @@ std::string CarsFile() {
     return ContentDir() + "/cars/cars.json";
 }
 
+void AddModCars(CarCatalogue& catalogue, const std::string& modsFolder, std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(modsFolder) / "cars";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) return;
+    // The added cars stand on the game's shape defaults.
+    const auto own = engine::ReadTextFile(CarsFile());
+    if (!own) return;
+    const engine::DataFile defaults = engine::DataFile::Parse(*own, CarsFile());
+    const DataValue shapeDefaults = defaults.root().Object("shapeDefaults");
+    std::set<std::string> keys;
+    for (const auto& [name, car] : catalogue.cars) keys.insert(car.key);
+    for (const fs::path& file : files) {
+        engine::CollectDataErrors(errors, [&] {
+            const std::string path = file.string();
+            const auto text = engine::ReadTextFile(path);
+            if (!text) throw engine::DataError(path, "", "cannot be read");
+            const engine::DataFile data = engine::DataFile::Parse(*text, path);
+            const DataValue root = data.root();
+            if (!root.IsObject()) root.Expected("an object with the car's name, title and figures");
+            const std::string name = root.Text("name");
+            const bool plain = name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+            });
+            if (!plain) root.Get("name").Expected("a name of letters, digits, '_' and '-', at most 64");
+            if (catalogue.cars.count(name))
+                root.Get("name").Fail(catalogue.added.count(name)
+                                          ? "a car of this name was added already (" + catalogue.added.at(name).file + ")"
+                                          : "the game has a car of this name; an added car cannot replace it");
+            CarFigures car = ReadCar(name, root.Get("car"), shapeDefaults);
+            if (keys.count(car.key)) root.Get("car").Get("key").Fail("another car has this key");
+            AddedCar added{path, root.Text("title"), root.Text("info", ""), root.Integer("levelLimit", 1, 1000, 1)};
+            keys.insert(car.key);
+            catalogue.cars.emplace(name, std::move(car));
+            catalogue.added.emplace(name, std::move(added));
+        });
+    }
+}
+
 namespace {
+std::string& ModsFolder() {
+    static std::string folder;
+    return folder;
+}
 struct ReadCatalogue {
     CarCatalogue cars;
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, modErrors;
 };
 const ReadCatalogue& TheCatalogue() {
     static const ReadCatalogue read = [] {
         ReadCatalogue r;
         r.cars = ReadCarCatalogue(CarsFile(), r.errors);
         for (auto& e : r.errors) engine::Debug::LogError(e);
+        if (r.errors.empty() && !ModsFolder().empty()) {
+            AddModCars(r.cars, ModsFolder(), r.modErrors);
+            for (auto& e : r.modErrors) engine::Debug::LogError("added car left out: " + e);
+        }
         return r;
     }();
     return read;
 }
 }  // namespace
+
+void SetModsFolder(const std::string& folder) { ModsFolder() = folder; }
+
+const std::vector<std::string>& ModErrors() {
+    return TheCatalogue().modErrors;
+}
 
 const CarCatalogue& Cars() {
     return TheCatalogue().cars;

@@ -97,10 +97,19 @@ struct EngineProfile {
     std::vector<std::pair<float, float>> curve;
 };
 
+// A car a player added in the data folder's mods/cars/: how the garage lists it.
+struct AddedCar {
+    std::string file;  // where it was read from
+    std::string title, info;
+    int levelLimit = 1;
+};
+
 struct CarCatalogue {
     std::string defaultCar;
     std::vector<EngineProfile> profiles;  // one per power class, weakest first
     std::map<std::string, CarFigures> cars;
+    // The cars among them that players added, by name.
+    std::map<std::string, AddedCar> added;
 };
 
 // Reads the catalogue. A file that cannot be read, or a car whose figures are missing or out of range,
@@ -110,9 +119,22 @@ CarCatalogue ReadCarCatalogue(const std::string& path, std::vector<std::string>&
 CarCatalogue ParseCarCatalogue(const std::string& json, const std::string& source,
                                std::vector<std::string>& errors);
 
-// The catalogue of the content folder, read once, and what was wrong with it.
+// Reads the cars added in a mods folder's cars/ (one JSON file each: "name", "title", "info",
+// "levelLimit" and "car", the figures as a car of cars.json has them, over the catalogue's shape
+// defaults) into the catalogue, in file name order. A file that cannot be read, a figure missing or out
+// of range, a name that is not letters, digits, '_' or '-', and a name or key the catalogue already has
+// (the game's own cars cannot be replaced) is reported in errors (the file and the figure's path) and
+// that car is left out.
+void AddModCars(CarCatalogue& catalogue, const std::string& modsFolder, std::vector<std::string>& errors);
+
+// Where the game looks for added content (the data folder's mods/); set before the cars are first read.
+void SetModsFolder(const std::string& folder);
+
+// The catalogue of the content folder and the mods folder, read once, and what was wrong with each:
+// the game cannot start without its own cars, and goes on without a broken added one.
 const CarCatalogue& Cars();
 const std::vector<std::string>& CarsErrors();
+const std::vector<std::string>& ModErrors();
 std::string CarsFile();
 
 }  // namespace content

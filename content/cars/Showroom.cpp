@@ -17,7 +17,8 @@ std::vector<ShowroomCar> ParseShowroom(const std::string& text, const std::strin
         if (!v.IsObject()) v.Expected("a car object");
         ShowroomCar c;
         c.car = v.Text("car");
-        if (!Cars().cars.count(c.car)) v.Get("car").Fail("no car of that name in cars.json");
+        if (!Cars().cars.count(c.car) || Cars().added.count(c.car))
+            v.Get("car").Fail("no car of that name in cars.json");
         if (!seen.insert(c.car).second) v.Get("car").Fail("listed twice");
         c.title = v.Text("title");
         c.info = v.Text("info", "");
@@ -25,7 +26,7 @@ std::vector<ShowroomCar> ParseShowroom(const std::string& text, const std::strin
         out.push_back(std::move(c));
     }
     for (const auto& [name, figures] : Cars().cars)
-        if (!seen.count(name)) list.Fail("the car " + name + " is not listed");
+        if (!seen.count(name) && !Cars().added.count(name)) list.Fail("the car " + name + " is not listed");
     return out;
 }
 
@@ -34,7 +35,10 @@ const std::vector<ShowroomCar>& Showroom() {
         const std::string path = ContentDir() + "/cars/showroom.json";
         auto text = engine::ReadTextFile(path);
         if (!text) throw engine::DataError(path, "", "cannot be read");
-        return ParseShowroom(*text, path);
+        std::vector<ShowroomCar> list = ParseShowroom(*text, path);
+        for (const auto& [name, added] : Cars().added)
+            list.push_back({name, added.title + " (added)", added.info, added.levelLimit, true});
+        return list;
     }();
     return cars;
 }
