@@ -6,6 +6,7 @@
 #include "content/ui/GaragePages.h"
 #include "content/ui/GarageMenu.h"
 #include "content/ui/PaintPages.h"
+#include "content/ui/GarageOnline.h"
 #include "content/ui/PlayerStatus.h"
 #include "content/ui/SettingsPage.h"
 #include "engine/core/Scene.h"
@@ -41,6 +42,7 @@ void RegisterMain() {
         CarSystemPages(root, pages);
         GarageMenu(root, pages, {rig, normal, carSelect});
         PaintPages(root);
+        GarageOnline(root);
         ScenePopups(root);
     });
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/Content.h"
+#include "content/ui/GarageOnline.h"
 #include "content/ui/Layouts.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/Tweens.h"
@@ -91,6 +92,7 @@ void ScenePopups(GameObject* uiRoot) {
     dialog->Confirm = Resources::Load(Dialog::kConfirmTemplate);
     dialog->Pozitive = Resources::Load(Dialog::kPozitiveTemplate);
     dialog->Negative = Resources::Load(Dialog::kNegativeTemplate);
+    AdvertScreen(uiRoot);
 }
 
 void RegisterPopups() {

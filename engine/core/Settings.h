@@ -21,7 +21,7 @@
 //   ads.gameId           the ads service's game identifier                              (application
 //   identifier) ads.initDelay        seconds the ads service takes to initialise                    (1)
 //   ads.fill             an advert is available when one is asked for                   (true)
-//   ads.duration         seconds an advert plays before it reports finished             (30)
+//   ads.duration         seconds an advert plays before it reports finished             (5)
 //   games.account        the games-services account on this device; empty: none        ("Player")
 //   games.signedIn       that account is already signed in at start                     (false)
 //   games.signInDelay    seconds a sign-in takes                                        (1)

@@ -7,8 +7,10 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/core/DateClock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
@@ -162,6 +164,9 @@ std::vector<std::string> Scenario::Tokenize(const std::string& line, bool& ok) {
 
 namespace {
 
+// How far a scenario may move the calendar: some three centuries either way.
+constexpr double kMaxClockDays = 100000;
+
 // Returns an empty string when the command and its arguments are well formed, else why not.
 std::string Check(const std::vector<std::string>& a) {
     auto n = a.size();
@@ -197,6 +202,8 @@ std::string Check(const std::vector<std::string>& a) {
     if (c == "tap-text") return n == 2 ? "" : "expected: tap-text <text>";
     if (c == "screenshot") return n == 2 && !a[1].empty() ? "" : "expected: screenshot <file>";
     if (c == "load") return n == 2 ? "" : "expected: load <scene>";
+    if (c == "clock")
+        return n == 3 && a[1] == "days" && whole(2, -kMaxClockDays, kMaxClockDays) ? "" : "expected: clock days <whole days>";
     if (c == "quit") return n == 1 ? "" : "expected: quit";
     if (c == "expect") {
         if (n < 2) return "expected: expect <what> ...";
@@ -334,6 +341,8 @@ bool Scenario::Run(Engine& e, const Step& s) {
         }
     } else if (c == "load") {
         if (!e.LoadSceneAsync(a[1], true)) return fail("no scene of that name");
+    } else if (c == "clock") {
+        Settings::Set(DateClock::kOffsetSetting, a[2]);
     } else if (c == "quit") {
         e.Quit();
     } else if (c == "mark") {

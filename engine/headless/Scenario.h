@@ -6,6 +6,7 @@
 //   mouse move <x> <y>                  mouse down|up <button>         axis <name> <value>|off
 //   tap <object path>                   a press and release on a widget (needs the widget toolkit)
 //   load <scene>                        quit
+//   clock days <n>                      the calendar the game reads is n days from today's (whole days)
 //   mark <object path>                  remember where the object is, for "expect moved"
 //   expect scene <name>                 expect active|inactive|exists|missing <object path>
 //   expect text <object path> <text>    expect log <text>    (a console line containing it so far)

@@ -158,6 +158,12 @@ TEST_F(GameRunTest, TheQuickSettingsOnAMapStoreWhatTheyShowAndTheControlsFollow)
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+TEST_F(GameRunTest, TheDailyGiftsOfThreeDaysAndAMissedOneReachTheStore) {
+    Outcome r = Run("--scene Main --scenario " + std::string(RUTMARK_SOURCE_DIR) +
+                    "/tests/content/scenarios/daily_gifts.txt");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST_F(GameRunTest, TenMinutesOfMap02WithTheBotComeOutTheSameTwice) {
     // Two players' worth of the same seed, side by side: the same transcript, the car in the same place
     // and the physics in the same state, bit for bit.

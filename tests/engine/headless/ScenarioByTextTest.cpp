@@ -2,6 +2,8 @@
 // texts, checking a stored record's field, and screenshots where something draws.
 #include <gtest/gtest.h>
 
+#include "engine/core/DateClock.h"
+#include "engine/core/Settings.h"
 #include "engine/headless/Scenario.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UICamera.h"
@@ -130,9 +132,19 @@ TEST_F(ScenarioByTextTest, AScreenshotIsTakenWhereSomethingDrawsAndNotedElsewher
     EXPECT_EQ(taken, (std::vector<std::string>{"a.png", "full.png"}));
 }
 
+TEST_F(ScenarioByTextTest, TheClockLineMovesTheCalendarTheGameReads) {
+    const LocalDateTime today = DateClock::Now();
+    EXPECT_EQ(Run("0 clock days 2\n"), "");
+    EXPECT_EQ(DateClock::DaysBetween(today, DateClock::Now()), 2);
+    EXPECT_EQ(Run("0 clock days -1\n"), "");
+    EXPECT_EQ(DateClock::DaysBetween(today, DateClock::Now()), -1);
+    Settings::UnsetAll();
+}
+
 TEST(ScenarioLines, TheNewCommandsAreCheckedWhenRead) {
     for (const char* bad : {"0 tap-text\n", "0 tap-text a b\n", "0 expect shown\n", "0 expect not-shown a b\n",
-                            "0 expect record MCASE Coin\n", "0 screenshot\n"})
+                            "0 expect record MCASE Coin\n", "0 screenshot\n", "0 clock days\n", "0 clock hours 2\n",
+                            "0 clock days 1.5\n", "0 clock days 9999999\n"})
         EXPECT_THROW(Scenario::Parse(bad, "bad.scenario"), ScenarioError) << bad;
 }
 
