@@ -15,6 +15,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/garage/DailyRewards.h"
+#include "game/garage/MainGUI.h"
 #include "game/garage/RatePrompts.h"
 #include "game/online/PlatformButtons.h"
 #include "game/online/UpdateManager.h"
@@ -35,8 +36,7 @@ const Vector3 kPanelOut{1400, 0, 0};
 struct Bound {
     Ref<UpdateManager> update;
     Ref<UAdsButton> advert;
-    Ref<FeedBackButton> feedback;
-    Ref<GPLogin> signIn;
+    Ref<GameObject> gifts;
     Ref<RateUsControl> rateUs;
     Ref<RateBoost> rateOffer;
 };
@@ -54,8 +54,18 @@ UIActions Actions(const std::shared_ptr<Bound>& b) {
         {"Update.Close", On(b, &Bound::update, &UpdateManager::Click_Close)},
         {"Update.Download", On(b, &Bound::update, &UpdateManager::Click_Download)},
         {"Advert.Watch", On(b, &Bound::advert, &UAdsButton::OnClick)},
-        {"Feedback", On(b, &Bound::feedback, &FeedBackButton::OnClick)},
-        {"SignIn", On(b, &Bound::signIn, &GPLogin::ClickLogin)},
+        {"Gifts.Open",
+         [b] {
+             if (!b->gifts) return;
+             b->gifts->SetActive(true);
+             if (MainGUI::Instance) MainGUI::Instance->Close_AllGroup();
+         }},
+        {"Gifts.Close",
+         [b] {
+             if (!b->gifts) return;
+             b->gifts->SetActive(false);
+             if (MainGUI::Instance) MainGUI::Instance->Open_AllGroup();
+         }},
         {"RateUs.Go", On(b, &Bound::rateUs, &RateUsControl::ClickGo)},
         {"RateUs.Later", On(b, &Bound::rateUs, &RateUsControl::ClickLater)},
         {"RateOffer.Rate", On(b, &Bound::rateOffer, &RateBoost::ClickRTS)},
@@ -77,23 +87,29 @@ std::string RewardText(int day) {
     return Localization::Get("LEVEL") + " +1";
 }
 
-void DailyGifts(const UILayout& layout, GameObject* uiRoot) {
+void DailyGifts(const UILayout& layout, GameObject* uiRoot, GameObject* buttons, Bound& b) {
+    // The gift button stands for today's gift while it waits; the gift panel opens from it in place of
+    // the home page and hides itself 0.4 s after a day is collected, the button with it.
+    GameObject* badge = UIFind(buttons, "Gift", kFile);
     GameObject* panel = UIFind(uiRoot, "DailyGift", kFile);
-    // The panel hides itself 0.4 s after a day is collected.
+    b.gifts = panel;
     auto* manager = panel->AddComponent<DailyManager>();
     manager->LoadPreview = [](const std::string& car) {
         if (SceneCarLoader::Instance) SceneCarLoader::Instance->LoadCar(car);
     };
     auto* bonus = AddUIChild(uiRoot, "DailyBonus")->AddComponent<DailyBonus>();
     bonus->maxDay = kStreakDays;
-    bonus->BODY = panel;
+    bonus->BODY = badge;
     GameObject* days = UIFind(panel, "Days", kFile);
     for (int day = 1; day <= kStreakDays; ++day) {
         auto item = std::make_shared<Ref<GUIGifItem>>();
+        Ref<GameObject> shown = badge;
         GameObject* g = layout.BuildTemplate("GiftItem", days,
                                              {{"Gift",
-                                               [item] {
+                                               [item, shown] {
                                                    if (*item) (*item)->OnClick();
+                                                   if (shown) shown->SetActive(false);
+                                                   if (MainGUI::Instance) MainGUI::Instance->Open_AllGroup();
                                                }}},
                                              "Day" + std::to_string(day));
         auto* gift = g->AddComponent<GUIGifItem>();
@@ -168,19 +184,13 @@ void GarageOnline(GameObject* uiRoot) {
     GameObject* buttons = layout.BuildTemplate("OnlineButtons", rightBar, Actions(b));
     layout.Build(uiRoot, Actions(b));
     UpdateNotice(uiRoot, buttons, *b);
-    DailyGifts(layout, uiRoot);
+    DailyGifts(layout, uiRoot, buttons, *b);
 
     GameObject* freeCoins = UIFind(buttons, "FreeCoins", kFile);
     auto* dailyAd = AddUIChild(uiRoot, "DailyAd")->AddComponent<DailyAd>();
     dailyAd->adButton = freeCoins;
     b->advert = freeCoins->AddComponent<UAdsButton>();
     b->advert->adButtonBody = dailyAd;
-    b->feedback = UIFind(buttons, "Feedback", kFile)->AddComponent<FeedBackButton>();
-    GameObject* signIn = UIFind(buttons, "SignIn", kFile);
-    b->signIn = signIn->AddComponent<GPLogin>();
-    b->signIn->buttonLB = OwnText(signIn, "Label");
-    b->signIn->statusLB = OwnText(buttons, "SignInStatus");
-
     auto* rateUs = AddUIChild(uiRoot, "RateUsControl")->AddComponent<RateUsControl>();
     rateUs->body = UIFind(uiRoot, "RateUs", kFile);
     b->rateUs = rateUs;

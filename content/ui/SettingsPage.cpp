@@ -10,6 +10,7 @@
 #include "game/garage/GuiWidgets.h"
 #include "game/garage/MainGUI.h"
 #include "game/garage/MainSetting.h"
+#include "game/online/PlatformButtons.h"
 
 namespace content {
 
@@ -53,14 +54,31 @@ GUISwitchButton* Switch(GameObject* page, const std::string& path, const char* o
 
 GameObject* SettingsPage(GameObject* uiRoot) {
     auto setting = std::make_shared<Ref<MainSetting>>();
+    auto feedback = std::make_shared<Ref<FeedBackButton>>();
+    auto signIn = std::make_shared<Ref<GPLogin>>();
     const UILayout layout = ui::ReadLayout(kFile);
     GameObject* page = layout
                            .Build(uiRoot, {{"Settings.SaveExit",
                                             [setting] {
                                                 if (*setting) (*setting)->SaveExit();
                                                 if (MainGUI::Instance) MainGUI::Instance->Close_Setting();
+                                            }},
+                                           {"Settings.Feedback",
+                                            [feedback] {
+                                                if (*feedback) (*feedback)->OnClick();
+                                            }},
+                                           {"Settings.SignIn",
+                                            [signIn] {
+                                                if (*signIn) (*signIn)->ClickLogin();
                                             }}})
                            .front();
+    *feedback = UIFind(page, "Account/Feedback", kFile)->AddComponent<FeedBackButton>();
+    GameObject* login = UIFind(page, "Account/SignIn", kFile);
+    *signIn = login->AddComponent<GPLogin>();
+    // The sign-in writes its own caption and status.
+    (*signIn)->buttonLB = UIFind<UILabel>(login, "Label", kFile);
+    if (auto* l = (*signIn)->buttonLB->gameObject()->GetComponent<UILocalize>()) l->SetEnabled(false);
+    (*signIn)->statusLB = UIFind<UILabel>(page, "Account/SignInStatus", kFile);
     auto* m = page->AddComponent<MainSetting>();
     *setting = m;
     Ref<MainSetting> s = m;

@@ -24,6 +24,8 @@ std::optional<int> LeadingNumber(std::string_view text, bool whole) {
 }  // namespace
 
 void UpdateBody::OpenPanel() {
+    // A panel put away while out of sight shows again as it slides in.
+    gameObject()->SetActive(true);
     if (!TP) return;
     TP->SetEnabled(true);
     TP->PlayForward();

@@ -18,6 +18,7 @@
 #include "game/data/DB.h"
 #include "game/flow/SCENES.h"
 #include "game/garage/MainGUI.h"
+#include "game/online/UpdateManager.h"
 #include "support/EngineFixture.h"
 #include "support/ScreenLayout.h"
 #include "support/TempDir.h"
@@ -53,11 +54,12 @@ protected:
         RenderSettings::Reset();
     }
     // A new install on a window of size s: the drawing resolution follows that screen.
-    void Open(Size s, const std::string& scene) {
+    void Open(Size s, const std::string& scene, const std::function<void()>& prepare = {}) {
         renderer.reset();
         window.reset();
         PlayerPrefs::Close();
         PlayerPrefs::Open(dir.File("prefs" + std::to_string(s.w) + ".sqlite"));
+        if (prepare) prepare();
         size = s;
         WindowOptions o;
         o.width = s.w;
@@ -93,10 +95,39 @@ TEST_F(PageLayoutTest, GaragePagesKeepTheirButtonsApartAndOnScreen) {
         {"tuning", [](MainGUI& m) { m.Click_Tuning(); }},
         {"wheels", [](MainGUI& m) { m.Click_Wheels(); }},
     };
+    // A returning player of level 3 on a visit the rating prompt comes on: the daily advert is offered
+    // too, and today's gift waits.
+    auto returning = [] {
+        PlayerPrefs::SetInt("SESSIONCOUNTER", 5);
+        PlayerPrefs::SetInt("rRate", 5);
+        Data::MyLevel level = DB::GetLevel();
+        level.CurrentLevel = 3;
+        DB::SetLevel(level);
+    };
+    auto tap = [&](const char* path) { ASSERT_TRUE(UICamera::Tap(e.FindByPath(path))) << path; };
     for (Size s : kSizes) {
-        Open(s, SCENES::MAIN);
+        Open(s, SCENES::MAIN, returning);
         ASSERT_TRUE(MainGUI::Instance);
+        Check("rating prompt");
+        tap("UI Root/RateUs/Later");
         Check("home");
+        tap("UI Root/RightBar/OnlineButtons/Gift");
+        Check("daily gifts");
+        tap("UI Root/DailyGift/Close");
+        Seconds(0.6);
+        tap("UI Root/RightBar/OnlineButtons/FreeCoins");
+        Seconds(0.2);
+        Check("advert");
+        tap("UI Root/Advert/Skip");
+        // The service's offers, as they show when it answers.
+        e.FindByPath("UI Root/UpdateManager")->GetComponent<UpdateManager>()->InvokeNotify();
+        Seconds(0.5);
+        Check("home with the update notice");
+        tap("UI Root/UpdatePanel/Close");
+        Seconds(0.5);
+        e.FindByPath("UI Root/RateOffer")->SetActive(true);
+        Check("rating offer");
+        tap("UI Root/RateOffer/Close");
         for (const auto& [name, open] : pages) {
             open(*MainGUI::Instance);
             Seconds(1.5);
