@@ -2,13 +2,15 @@
 // rutmark replay play FILE [--headless] [--data-dir DIR]: plays it again from a store holding what the
 // recorded run started with; headless it prints one JSON line ending in whether the run ended in the
 // state it ended in when recorded ("hash_matches"). In the window (when there is a display and no
-// --headless) it plays with the driving cameras, pause, slow motion and a scrubbing bar.
+// --headless) it plays with the driving cameras, pause, slow motion and a scrubbing bar (ReplayWindow.cpp);
+// --screenshot PNG --at S writes the window's frame at S seconds and ends.
 // Exit 0 when played to the same state, 1 when the state differs, 2 for bad arguments and for a file that
 // is no replay, is damaged, or was made with other cars, maps or another version of the game.
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "app/NumberArgs.h"
 #include "app/Replays.h"
 #include "app/Sim.h"
 #include "app/StoreArgs.h"
@@ -19,13 +21,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/window/Window.h"
 #include "game/flow/SceneCarLoader.h"
 
 namespace app {
 
 namespace {
 
-const char* kUsage = "usage: rutmark replay info FILE | rutmark replay play FILE [--headless] [--data-dir DIR]";
+const char* kUsage =
+    "usage: rutmark replay info FILE | rutmark replay play FILE [--headless] [--data-dir DIR] "
+    "[--screenshot PNG --at SECONDS]";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "rutmark replay: %s\n%s\n", why.c_str(), kUsage);
@@ -105,10 +110,17 @@ int ReplayCommand(const std::vector<std::string>& given) {
     const std::string verb = args[0];
     if (verb != "info" && verb != "play") return Usage("unknown command '" + verb + "'");
     std::string file;
-    [[maybe_unused]] bool headless = false;
+    bool headless = false;
+    std::string shot;
+    double at = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--headless" && verb == "play")
             headless = true;
+        else if (args[i] == "--screenshot" && verb == "play" && i + 1 < args.size())
+            shot = args[++i];
+        else if (args[i] == "--at" && verb == "play" && i + 1 < args.size()) {
+            if (!ParseSeconds(args[++i], at)) return Usage("--at needs a number of seconds, 0 to 86400");
+        }
         else if (file.empty() && !args[i].empty() && args[i][0] != '-')
             file = args[i];
         else
@@ -134,6 +146,8 @@ int ReplayCommand(const std::vector<std::string>& given) {
         std::fprintf(stderr, "rutmark replay: %s cannot be played: %s\n", file.c_str(), all.c_str());
         return 2;
     }
+    if (!shot.empty() || (!headless && engine::Window::DisplayAvailable(nullptr)))
+        return PlayInWindow(replay, file, shot, at);
     return PlayHeadless(replay, file);
 }
 

@@ -12,6 +12,7 @@
 #include "app/GameScenario.h"
 #include "app/Headless.h"
 #include "app/NumberArgs.h"
+#include "app/Replays.h"
 #include "app/StoreArgs.h"
 #include "content/Content.h"
 #include "engine/audio/sdl/SoundOutput.h"
@@ -58,6 +59,22 @@ void SaveScreenshot(engine::GlRenderer& renderer, const std::string& dataDir) {
     out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     if (out) engine::Debug::Log("screenshot saved to " + file.string());
     else engine::Debug::LogError("cannot write " + file.string());
+}
+
+// F9 keeps the session so far as a replay in the data folder.
+void SaveDrive(content::RunRecording& recording) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string file = (std::filesystem::path(content::ReplaysDir()) / (std::string("drive-") + stamp + ".rmr")).string();
+    recording.AtFrameEnd([&recording, file] {
+        try {
+            engine::WriteReplayFile(recording.Finish(), file);
+            engine::Debug::Log("replay saved to " + file);
+        } catch (const engine::ReplayError& e) {
+            engine::Debug::LogError(std::string("the replay was not kept: ") + e.what());
+        }
+    });
 }
 
 }  // namespace
@@ -134,6 +151,8 @@ int RunWindow(const std::vector<std::string>& args) {
         engine::SoundOutput sound;
         engine::Debug::Log("OpenGL: " + window.GlRenderer());
         if (sound.available()) engine::Debug::Log(sound.status());
+        // The session is recorded: F9 keeps it as a replay, and an event's best run keeps its own.
+        content::RunRecording recording(e, scene);
         if (bot) DrivingBot::Spawn();
         int sink = 0;
         if (scenario) {
@@ -175,6 +194,7 @@ int RunWindow(const std::vector<std::string>& args) {
             renderer.Present(dw, dh);
             window.SwapBuffers();
             if (engine::Input::GetKeyDown(engine::KeyCode::F12)) SaveScreenshot(renderer, dataDir);
+            if (engine::Input::GetKeyDown(engine::KeyCode::F9)) SaveDrive(recording);
             engine::ScreenCapture::FrameDrawn();
             // Without vertical sync, keep to the target frame rate the game asked for.
             if (int fps = engine::Application::targetFrameRate(); fps > 0 && vsync == 0) {

@@ -56,7 +56,7 @@ struct ReplayGhost {
 };
 
 struct Replay {
-    static constexpr std::uint32_t kFormat = 1;
+    static constexpr std::uint32_t kFormat = 2;
     static constexpr std::size_t kMaxBytes = 256u << 20;
 
     std::string gameVersion;

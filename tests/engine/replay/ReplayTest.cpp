@@ -107,7 +107,7 @@ struct Damage {
 
 const Damage kDamage[] = {
     {"NotAReplay", [](auto& b) { b.assign({'h', 'e', 'l', 'l', 'o'}); }, "not a replay file"},
-    {"OtherFormat", [](auto& b) { b[8] = 2; }, "made in replay format 2; this game plays format 1"},
+    {"OtherFormat", [](auto& b) { b[8] = 7; }, "made in replay format 7; this game plays format 2"},
     {"CutShort", [](auto& b) { b.resize(b.size() / 2); }, "damaged"},
     {"OneByteChanged", [](auto& b) { b[b.size() / 2] ^= 0x10; }, "damaged"},
     {"CutShortButSigned", [](auto& b) { b.erase(b.begin() + 31, b.end() - 8); Resign(b); }, "cut short in the first scene"},
