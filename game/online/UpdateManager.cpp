@@ -88,6 +88,8 @@ void UpdateManager::Click_OpenButton() {
 }
 
 void UpdateManager::Click_Close() {
+    // Closed is closed: the notice button's next tap opens the panel again instead of closing it twice.
+    status = false;
     if (BODY) BODY->ClosePanel();
 }
 

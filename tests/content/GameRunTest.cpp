@@ -164,6 +164,14 @@ TEST_F(GameRunTest, TheDailyGiftsOfThreeDaysAndAMissedOneReachTheStore) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+TEST_F(GameRunTest, AReturningPlayerTakesOneDailyAdvertADay) {
+    auto sessions = testsupport::RunRutmark("prefs set-int SESSIONCOUNTER 4 --data-dir " + dir.string());
+    ASSERT_EQ(sessions.status, 0) << sessions.out;
+    Outcome r = Run("--scene Main --scenario " + std::string(RUTMARK_SOURCE_DIR) +
+                    "/tests/content/scenarios/daily_advert.txt");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST_F(GameRunTest, TenMinutesOfMap02WithTheBotComeOutTheSameTwice) {
     // Two players' worth of the same seed, side by side: the same transcript, the car in the same place
     // and the physics in the same state, bit for bit.

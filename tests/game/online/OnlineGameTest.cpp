@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "support/HttpTestServer.h"
 #include "support/RunGame.h"
 #include "support/ServiceProcess.h"
+#include "support/TestPictures.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -156,6 +158,41 @@ TEST_P(OnlineGame, WithTheServiceStoppedTheGameRunsTheSame) {
     EXPECT_EQ(summary["gamesession"], 1);
     EXPECT_EQ(summary["live"], 3);
     EXPECT_EQ(summary["reports"], nlohmann::json({{"LOMAP", 1}}));
+}
+
+// The garage with the service's notices: the rating offer it enables, with its picture, and the
+// newer version it announces, whose notice slides in 5 s after its picture arrived.
+TEST(OnlineGarage, TheServicesRatingOfferPaysAndItsUpdateNoticeShowsWithItsPicture) {
+    testsupport::TempDir scratch;
+    const std::filesystem::path files = scratch.Path() / "service" / "files";
+    std::filesystem::create_directories(files / "img" / "update");
+    std::ofstream(files / "update.txt") << " 2\n";
+    std::ofstream(files / "vesko.txt") << "*\n";
+    std::ofstream(files / "img" / "update" / "v2.jpg", std::ios::binary) << testsupport::FlatJpeg(64, 36, 30, 90, 160);
+    std::ofstream(files / "img" / "rts.jpg", std::ios::binary) << testsupport::FlatJpeg(64, 36, 200, 150, 30);
+    std::ofstream(scratch.File("offers.txt")) << R"(1.0 expect shown "Rate us and get 50,000 coins"
+1.0 tap-text Rate
+1.5 expect record MCASE Coin 100000
+1.5 expect pref int rtusV23 1
+1.5 expect not-shown "Rate us and get"
+1.5 expect not-shown "A new version is available"
+7.0 expect shown "A new version is available"
+7.0 tap-text Close
+8.0 expect not-shown "A new version is available"
+8.0 tap-text Update
+8.5 expect shown "A new version is available"
+)";
+    testsupport::ServiceProcess service(RUTMARK_SERVICE_BINARY, {"--data", scratch.File("service")});
+    auto r = testsupport::RunRutmark("--headless --scene Main --data-dir " + scratch.File("game") + " --scenario " +
+                                         scratch.File("offers.txt"),
+                                     "RUTMARK_GEO_HOST= RUTMARK_SERVICE_HOST=" + service.Host());
+    EXPECT_EQ(r.status, 0) << r.out;
+    // A second visit asks nothing again: one offer per install.
+    std::ofstream(scratch.File("again.txt")) << "2.0 expect not-shown \"Rate us and get\"\n";
+    r = testsupport::RunRutmark("--headless --scene Main --data-dir " + scratch.File("game") + " --scenario " +
+                                    scratch.File("again.txt"),
+                                "RUTMARK_GEO_HOST= RUTMARK_SERVICE_HOST=" + service.Host());
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OnlineGame, testing::Values("sqlite", "postgres"),

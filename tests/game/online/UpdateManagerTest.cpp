@@ -98,7 +98,8 @@ TEST_F(UpdateNotice, ANewerVersionShowsItsPictureAndSlidesThePanelInFiveSecondsL
     Seconds(0.5);
     EXPECT_EQ(At("Update/Panel")->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
 
-    // The notice button closes the open panel and opens it again; the close button only slides it out.
+    // The notice button closes the open panel and opens it again; after the close button the notice
+    // button's next tap opens it.
     Manager()->Click_OpenButton();
     Seconds(0.5);
     EXPECT_FALSE(Manager()->status);
@@ -106,8 +107,11 @@ TEST_F(UpdateNotice, ANewerVersionShowsItsPictureAndSlidesThePanelInFiveSecondsL
     Manager()->Click_OpenButton();
     Manager()->Click_Close();
     Seconds(0.5);
-    EXPECT_TRUE(Manager()->status);
+    EXPECT_FALSE(Manager()->status);
     EXPECT_EQ(Tween()->direction(), -1);
+    Manager()->Click_OpenButton();
+    EXPECT_TRUE(Manager()->status);
+    EXPECT_EQ(Tween()->direction(), 1);
     Manager()->Click_Download();
     EXPECT_EQ(engine::Application::lastOpenedURL(), "market://details?id=" + engine::Application::identifier());
 }
