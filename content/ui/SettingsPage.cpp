@@ -45,8 +45,9 @@ GUISwitchButton* Switch(GameObject* page, const std::string& path, const char* o
     if (auto* l = s->KeyLB->gameObject()->GetComponent<UILocalize>()) l->SetEnabled(false);
     s->ONKEY = on;
     s->OFFKEY = off;
-    s->OnColor = Color32(70, 160, 80, 242);
-    s->OffColor = Color32(41, 51, 66, 242);
+    // Caption and face take the same tint: light enough to read on the dark face.
+    s->OnColor = Color32(110, 220, 120, 255);
+    s->OffColor = Color32(170, 176, 186, 255);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "game/garage/MainSetting.h"
 
 #include <cmath>
+#include <map>
 
 #include "engine/core/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -34,15 +35,31 @@ void GUISwitchButton::SetSwitch(bool on) {
     Init();
 }
 
+namespace {
+// Each group's last choice, so a button shown after it was made still shows it.
+std::map<int, int>& Chosen() {
+    static std::map<int, int> chosen;
+    return chosen;
+}
+}  // namespace
+
 void GuiToggleButton::OnEnable() {
     NormColor = Color32(255, 255, 255, 255);
     listen_ = ClickToggle.Subscribe([this](int group, int button) {
-        if (group == GroupID) SetStatus(button == ButtonID);
+        if (group != GroupID) return;
+        Chosen()[group] = button;
+        SetStatus(button == ButtonID);
     });
+    if (auto c = Chosen().find(GroupID); c != Chosen().end()) SetStatus(c->second == ButtonID);
+}
+
+void GuiToggleButton::Raise() {
+    Chosen()[GroupID] = ButtonID;
+    ClickToggle.Raise(GroupID, ButtonID);
 }
 
 void GuiToggleButton::OnClick() {
-    ClickToggle.Raise(GroupID, ButtonID);
+    Raise();
     Execute(buttonClick, this, "GuiToggleButton.buttonClick");
 }
 

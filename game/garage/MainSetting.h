@@ -58,12 +58,13 @@ class GuiToggleButton : public engine::Component, public engine::UIEventHandler 
     void OnDisable() override { listen_.Disconnect(); }
     void OnClick() override;
     // Marks this button chosen in its group without running its callbacks.
-    void SetDefault() { ClickToggle.Raise(GroupID, ButtonID); }
-    void SetTogle() { ClickToggle.Raise(GroupID, ButtonID); }
+    void SetDefault() { Raise(); }
+    void SetTogle() { Raise(); }
     // Tints this button alone.
     void SetStatus(bool on);
 
   private:
+    void Raise();
     engine::ScopedConnection listen_;
 };
 

@@ -12,6 +12,7 @@
 #include "game/garage/GUILanguageButton.h"
 #include "game/garage/GUITab.h"
 #include "game/garage/GuiWidgets.h"
+#include "game/garage/MainSetting.h"
 #include "game/garage/MiniSettingPanel.h"
 #include "game/garage/ToogleGroupButton.h"
 #include "game/garage/TweenManager.h"
@@ -328,6 +329,35 @@ TEST_F(WidgetsTest, TheTwoStateButtonShowsTheHandAndTheAcceleratorByTheirKeysAnd
         EXPECT_EQ(b->buttonText->color, b->buttonSprite->color);
     }
     EXPECT_TRUE(b->togle);
+}
+
+}  // namespace
+}  // namespace garagetest
+
+namespace garagetest {
+namespace {
+
+using namespace engine;
+
+TEST_F(WidgetsTest, ARadioButtonShownAfterItsGroupsChoiceShowsIt) {
+    auto make = [&](int id, bool shown) {
+        return Build([&] {
+            GameObject* g = GameObject::Create("Choice");
+            auto* b = g->AddComponent<GuiToggleButton>();
+            b->GroupID = 77;
+            b->ButtonID = id;
+            b->RectSprite = g->AddComponent<UISprite>();
+            g->SetActive(shown);
+            return b;
+        });
+    };
+    GuiToggleButton* shownFirst = make(0, true);
+    GuiToggleButton* later = make(1, false);
+    // The page picks the hidden one before its buttons show.
+    later->SetDefault();
+    EXPECT_EQ(shownFirst->RectSprite->color, Color(shownFirst->NormColor));
+    later->gameObject()->SetActive(true);
+    EXPECT_EQ(later->RectSprite->color, Color(later->ToggleColor));
 }
 
 }  // namespace
