@@ -1,13 +1,15 @@
 // rutmark sim event --map MAP --mode HILLCLIMBING|ROCKCLIMBING|RACING [--car NAME] [--seed N] [--data-dir
-// DIR] Runs the offered event of that kind on the map headless with the driving bot, as a player would: from
+// DIR] [--record FILE] Runs the offered event of that kind on the map headless with the driving bot, as a player would: from
 // the map's spawn to the start marker, the start question answered with its button, through the gates to the
 // finish (or until the clock runs out). Without --data-dir the player is a new one (a fresh store, removed
 // afterwards); with it, that store is played and keeps the result. Prints one JSON line:
 //   {"map", "mode", "finished", "game_over", "time_used_s", "stars", "coins_before", "coins_after",
-//    "total", "level_before", "level_up_value_after", "damage", "penalty_s"}
-// coins and level are read from the store before and after the run; total is the result panel's.
+//    "total", "level_before", "level_up_value_after", "damage", "penalty_s", "ghost"}
+// coins and level are read from the store before and after the run; total is the result panel's; ghost
+// is null, or how the ghost of the store's best run followed its poses. The run is recorded: a best
+// run is kept in the store's replays/, and --record FILE keeps the whole run as a replay.
 // Exit 0 when the run ended either way, 1 when it did not end in the time the event allows, 2 on bad
-// arguments.
+// arguments or a replay that cannot be written.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -92,6 +94,7 @@ class GhostCheck : public engine::Component {
         try {
             if (std::filesystem::exists(bestFile)) check->best_ = engine::ReadReplayFile(bestFile).ghost;
         } catch (const engine::ReplayError&) {
+            // No ghost to measure: the map says why when the event starts without one.
         }
         return check;
     }

@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UICamera.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/controls/CustomInput.h"
@@ -305,19 +306,34 @@ bool DrivingBot::Recover() {
     return true;
 }
 
+namespace {
+const char* const kLowRangeButton = "UI Root/HILO/LO";
+const char* const kHighRangeButton = "UI Root/HILO/HI";
+const char* const kDiffLockButton = "UI Root/Differential/Lock";
+
+// The map HUD's button tapped as a player taps it, so that a replay keeps it; false when it is not
+// there to tap (a scene without the HUD, something over it).
+bool TapHud(const char* path) {
+    GameObject* button = Engine::Current().FindByPath(path);
+    return button && UICamera::Tap(button);
+}
+}  // namespace
+
 void DrivingBot::EngageCrawl() {
     crawlHeadway_ = 0;
     if (crawling_) return;
     crawling_ = true;
     hadLowRange_ = !HILOSystem::Instance || HILOSystem::Instance->GearStyle == Vardo::GearStyle::LO;
-    if (HILOSystem::Instance) HILOSystem::Instance->Click_LO();
+    if (HILOSystem::Instance && !TapHud(kLowRangeButton)) HILOSystem::Instance->Click_LO();
     VehicleController& car = *car_;
     // The scene's mechanic settings when they drive this car, so the HUD shows the lock; else the axles.
     CarHelper* helper = CarHelper::Instance.get();
     if (helper && helper->vC.get() == &car) {
         hadLockedDiff_ = helper->DifferantialType == Vardo::DifferantialType::LOCK;
-        helper->DifferantialType = Vardo::DifferantialType::LOCK;
-        helper->Change_DifferantialType();
+        if (!hadLockedDiff_ && !TapHud(kDiffLockButton)) {
+            helper->DifferantialType = Vardo::DifferantialType::LOCK;
+            helper->Change_DifferantialType();
+        }
         return;
     }
     hadLockedDiff_ = car.transmission.differential.type == DifferentialType::Locking;
@@ -328,13 +344,16 @@ void DrivingBot::EngageCrawl() {
 void DrivingBot::ReleaseCrawl() {
     if (!crawling_) return;
     crawling_ = false;
-    if (!hadLowRange_ && HILOSystem::Instance) HILOSystem::Instance->Click_HI();
+    if (!hadLowRange_ && HILOSystem::Instance && !TapHud(kHighRangeButton)) HILOSystem::Instance->Click_HI();
     if (hadLockedDiff_ || !car_) return;
     VehicleController& car = *car_;
     CarHelper* helper = CarHelper::Instance.get();
     if (helper && helper->vC.get() == &car) {
-        helper->DifferantialType = Vardo::DifferantialType::OPEN;
-        helper->Change_DifferantialType();
+        const bool locked = helper->DifferantialType == Vardo::DifferantialType::LOCK;
+        if (locked && !TapHud(kDiffLockButton)) {
+            helper->DifferantialType = Vardo::DifferantialType::OPEN;
+            helper->Change_DifferantialType();
+        }
         return;
     }
     car.transmission.differential.type = DifferentialType::Open;

@@ -3,7 +3,8 @@
 // desktop does: through the axes "Horizontal" and "Vertical" (as a game controller feeds them) and the
 // respawn key R. It follows the waypoints of the map's BotRoute in a loop, or wanders around where the
 // car started when the map lists none. When the car stops making headway it works itself free as a
-// driver would: low range and the locked differential, backing out, backing out the other way, forward
+// driver would: low range and the locked differential (tapping the HUD's buttons, as a player does, so a
+// replay keeps them), backing out, backing out the other way, forward
 // again; only then does it ask for a respawn (the respawn point may lie in the same rut). Clear of
 // it again, it puts the range and the differential back. A car on its roof is respawned at once.
 #include <memory>

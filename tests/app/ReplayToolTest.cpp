@@ -59,6 +59,17 @@ TEST_F(ReplayTool, TheBotsHillClimbPlaysAgainToTheSameStateHash) {
     EXPECT_FALSE(p.contains("missed_taps")) << play.out;
 }
 
+TEST_F(ReplayTool, TheBotsFreeDriveWithItsWayOutOfBeingStuckPlaysAgainToTheSameState) {
+    auto run = RunRutmark("--headless --scene Map_02 --seconds 40 --seed 7 --bot --data-dir " + Q(File("player")) +
+                          " --record " + Q(File("free.rmr")));
+    ASSERT_EQ(run.status, 0) << run.out;
+    // Low range, the lock, backing out and at last the respawn: all of it in the replay.
+    ASSERT_NE(run.out.find("bot: respawn (stuck)"), std::string::npos) << run.out;
+    auto play = RunRutmark("replay play " + Q(File("free.rmr")) + " --headless", "", testsupport::Errors::Apart);
+    EXPECT_EQ(play.status, 0) << play.out << play.err;
+    EXPECT_EQ(LastJsonLine(play.out)["physics_hash"], LastJsonLine(run.out)["physics_hash"]) << play.out;
+}
+
 TEST_F(ReplayTool, APlayersDriveFromTheGarageByTapsAndKeysPlaysAgainToTheSameState) {
     {
         std::ofstream s(File("drive.scenario"));
