@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "content/cars/Showroom.h"
 #include "content/ui/Layouts.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -83,7 +84,9 @@ UILabel* OwnText(GameObject* root, const std::string& path) {
 // What a day of the streak gives, as its item shows it.
 std::string RewardText(int day) {
     if (int coins = DailyManager::Coins(day)) return NumberFormat::Format(coins, "###,###");
-    if (day == kStreakDays) return "Grand Cherokee";
+    if (day == kStreakDays)
+        for (const ShowroomCar& car : Showroom())
+            if (car.car == DailyManager::kDay16Car) return car.title;
     return Localization::Get("LEVEL") + " +1";
 }
 
@@ -165,7 +168,7 @@ class AdvertOverlay : public Component {
         if (!playing) shownAt_.reset();
         if (screen && screen->activeSelf() != playing) screen->SetActive(playing);
         if (!playing || !left) return;
-        const double length = Settings::GetFloat("ads.duration", 5);
+        const double length = Settings::GetFloat(AdsService::kDurationSetting, AdsService::kDefaultDuration);
         const double rest = std::max(0.0, length - double(Time::unscaledTime() - *shownAt_));
         left->SetText(std::to_string(int(std::ceil(rest))) + " s");
     }

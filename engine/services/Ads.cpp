@@ -60,7 +60,7 @@ void AdsService::Show(const std::string& placement, std::function<void(AdShowRes
     placement_ = placement;
     onFinish_ = std::move(onFinish);
     Say("advert for '" + placement + "' playing");
-    After(Settings::GetFloat("ads.duration", 5.0), [this, advert] {
+    After(Settings::GetFloat(kDurationSetting, kDefaultDuration), [this, advert] {
         if (showing_ && started_ == advert) End(AdShowResult::Finished);
     });
 }

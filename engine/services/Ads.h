@@ -18,6 +18,8 @@ const char* ToString(AdShowResult r);
 class AdsService : public ServiceSystem {
   public:
     static constexpr const char* kDefaultPlacement = "video";
+    static constexpr const char* kDurationSetting = "ads.duration";
+    static constexpr double kDefaultDuration = 5;
 
     AdsService() : ServiceSystem("ads") {}
     static AdsService& Current() { return Engine::Current().System<AdsService>(); }
