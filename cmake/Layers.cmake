@@ -61,7 +61,8 @@ rutmark_layer(game/garage    engine game/data game/online
     game/cameras   # the map's sound is muffled in the first-person view (CameraRigiBody.OnCamera)
     game/flow      # the map panels reload the map, go to the garage and store the car's place; the garage menu
                    # swaps the preview car, opens the loading overlay and the loader scene
-    game/vehicle   # closing the tuning page stores the car's tuning (CarBuilder); the power classes (PhysicsProfile)
+    game/vehicle   # closing the tuning page stores the car's tuning (CarBuilder), the lights page its lamps
+                   # (LightSystem); the power classes (PhysicsProfile)
     game/online    # the map and car choices are reported to the telemetry service (VardoServices)
     game/controls  # the in-map settings hand the control type to its chooser (ControlStyleGroup)
 )

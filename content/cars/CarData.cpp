@@ -16,6 +16,8 @@ namespace {
 
 using engine::DataValue;
 
+const std::vector<std::string> kLampShapes = {"stock", "round", "square", "twin", "bar"};
+
 // The body's shape: the car's own "shape" entries over the file's "shapeDefaults", which must give
 // every entry.
 BodyShape ReadShape(const DataValue& car, const DataValue& defaults) {
@@ -124,6 +126,10 @@ CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue&
     const float cabCentre = c.length * c.cabinOffset, cabHalf = c.length * c.cabinLength / 2;
     if (c.eye.y <= belt || std::fabs(c.eye.z - cabCentre) > cabHalf) points.Get("eye").Expected("a point inside the cab");
     c.shape = ReadShape(j, shapeDefaults);
+    const DataValue lamps = j.Object("lamps");
+    for (auto [key, list] : {std::pair{"front", &c.frontLamps}, std::pair{"back", &c.backLamps}})
+        for (const DataValue& v : lamps.Get(key).Items(1, 5))
+            list->push_back(kLampShapes[v.AsChoice(kLampShapes)]);
     const DataValue upgrades = j.Object("upgrades");
     const char* lines[] = {"ENGINE", "GEARBOX", "DAMAGE"};
     for (int type = 0; type < 3; ++type) {

@@ -87,6 +87,8 @@ struct CarFigures {
     // Of the car's entry as written (and the shape defaults it stands on): a replay made with other
     // figures says so.
     std::uint64_t fingerprint = 0;
+    // The lamp shapes offered, in the lights page's order: stock, round, square, twin, bar.
+    std::vector<std::string> frontLamps, backLamps;
 };
 
 // An engine and gearing profile of the power classes: engine speeds, power, the gearing's multiplier and

@@ -10,6 +10,7 @@
 #include "content/Content.h"
 #include "content/cars/CarCab.h"
 #include "content/cars/CarData.h"
+#include "content/cars/CarLamps.h"
 #include "content/cars/CarMeshes.h"
 #include "content/cars/CarModel.h"
 #include "content/cars/CarPaint.h"
@@ -186,6 +187,7 @@ GameObject* BuildCar(const CarFigures& f) {
     cabinBox->SetCenter({0, cabinH / 2, 0});
     cabinBox->SetSize({f.width * 0.9f, cabinH, f.length * f.cabinLength * 0.9f});
     FitCarModel(root, f);
+    FitLamps(root, f);
     FitCab(root, cabin, f);
     FitPaint(root, f);
     // Weight low and a little forward, as engine and axles put it.

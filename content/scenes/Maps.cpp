@@ -65,8 +65,9 @@ void BuildMap(const MapFigures& f) {
     Vector3 spawn{f.spawnX, y + 0.3f, f.spawnZ};
     Quaternion heading = Quaternion::Euler({0, f.spawnHeading, 0});
     DrivingCameras(spawn, f.spawnHeading);
-    parts::Sun({45, 30, 0});
+    GameObject* sun = parts::Sun({45, 30, 0});
     parts::Atmosphere(true);
+    parts::Dusk(sun);
     BuiltGround built = BuildGround(f);
     FitMapGround(f, built);
     FitTracks();

@@ -5,6 +5,7 @@
 #include "content/ui/Layouts.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ProceduralAudio.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -55,6 +56,20 @@ void Atmosphere(bool outdoors) {
     RenderSettings::fog = outdoors;
     RenderSettings::fogColor = RenderSettings::skyHorizonColor;
     RenderSettings::fogDensity = 0.0035f;
+}
+
+void Dusk(GameObject* sun) {
+    if (!Settings::GetBool("world.dusk", false)) return;
+    if (sun) {
+        sun->transform()->SetEulerAngles({6, 250, 0});
+        sun->GetComponent<Light>()->intensity = 0.08f;
+        sun->GetComponent<Light>()->color = Color(1, 0.6f, 0.4f, 1);
+    }
+    RenderSettings::ambientIntensity = 0.16f;
+    RenderSettings::skyTopColor = {0.05f, 0.07f, 0.14f, 1};
+    RenderSettings::skyHorizonColor = {0.32f, 0.2f, 0.18f, 1};
+    RenderSettings::skyGroundColor = {0.06f, 0.06f, 0.06f, 1};
+    RenderSettings::fogColor = {0.12f, 0.1f, 0.12f, 1};
 }
 
 GameObject* Slab(const std::string& name, const Vector3& centre, const Vector3& size, const Color& color,

@@ -14,6 +14,9 @@ engine::GameObject* MainCamera(const engine::Vector3& position, const engine::Ve
 engine::GameObject* Sun(const engine::Vector3& euler, float intensity = 1.1f);
 // The scene's sky, ambient light and (outdoors) the haze that hides the far edge of the ground.
 void Atmosphere(bool outdoors);
+// With the setting world.dusk on, a map is at dusk: the sun low and dim, the sky and the ambient light
+// dark, so the cars' head lamps light the road. The sun given is the scene's.
+void Dusk(engine::GameObject* sun);
 // A drawn box of the given size around centre; a solid one has a collider.
 engine::GameObject* Slab(const std::string& name, const engine::Vector3& centre, const engine::Vector3& size,
                          const engine::Color& color, bool solid = true);

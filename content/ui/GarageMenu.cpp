@@ -239,6 +239,7 @@ void GarageMenu(GameObject* uiRoot, const GaragePageRoots& pages, const GarageCa
     gui->WheelsPanel = pages.wheels;
     gui->SettingPanel = pages.settings;
     gui->CarUpgradePanel = pages.upgrade;
+    gui->LightPanel = pages.lights;
     CarMenu(gui->PowerGraph.get());
     gui->ExitPopup = exitPopup;
 }

@@ -12,6 +12,7 @@ struct GaragePageRoots {
     engine::GameObject* wheels = nullptr;
     engine::GameObject* settings = nullptr;
     engine::GameObject* upgrade = nullptr;
+    engine::GameObject* lights = nullptr;
 };
 
 struct GarageCameraRig {

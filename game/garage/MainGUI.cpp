@@ -10,6 +10,7 @@
 #include "game/garage/CarDecals.h"
 #include "game/garage/MapSelectV2.h"
 #include "game/vehicle/CarBuilder.h"
+#include "game/vehicle/LightSystem.h"
 
 using namespace engine;
 using Page = Vardo::MainGuiPageIndex;
@@ -127,7 +128,15 @@ void MainGUI::Close_Tuning() {
     if (CarBuilder* b = car ? car->GetComponentInChildren<CarBuilder>(true) : nullptr) b->SaveTuningData();
 }
 
-void MainGUI::Close_Lights() { Close(LightPanel.get()); }
+void MainGUI::Close_Lights() {
+    Close(LightPanel.get());
+    if (LightSystem* lights = LoadedCarLights()) lights->SaveSetting();
+}
+
+void MainGUI::Click_Lights_New() {
+    Play(Vardo::Sfx::BUTTON2);
+    if (LightSystem* lights = LoadedCarLights()) lights->SetDefaults();
+}
 void MainGUI::Close_Wheels() { Close(WheelsPanel.get()); }
 
 void MainGUI::CloseCarSelect(bool keepChoice) {

@@ -43,6 +43,8 @@ class MainGUI : public engine::Component {
     void Click_Play();
     void Click_CarUpgrade();
     void Click_CarParts();
+    // The loaded car's lamps back to their defaults (stored when the page closes).
+    void Click_Lights_New();
 
     void Close_CarPaint();
     void Close_Decals();

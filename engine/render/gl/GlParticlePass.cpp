@@ -102,6 +102,7 @@ private:
         bool visible = false;
         float fade = 0;
         bool seen = false;
+        bool fresh = true;  // never drawn yet
     };
 
     void DrawParticles(GlContext& c, const GlView& v, const ParticleItem& it) {
@@ -242,6 +243,16 @@ private:
             auto it = flareStates_.find(f.flare);
             if (it == flareStates_.end()) continue;
             FlareState& s = it->second;
+            if (s.fresh && s.pending) {
+                // A flare coming into view shows as it is at once: its first probe is waited for, and it
+                // does not fade in from nothing (a picture taken in the first frame has its lamps lit).
+                GLuint passed = 0;
+                glGetQueryObjectuiv(s.query, GL_QUERY_RESULT, &passed);
+                s.visible = passed != 0;
+                s.pending = false;
+                s.fade = s.visible ? 1.0f : 0.0f;
+            }
+            s.fresh = false;
             float goal = s.visible ? 1.0f : 0.0f;
             float step = std::max(0.0f, f.flare->fadeSpeed) * dt;
             s.fade = f.flare->fadeSpeed <= 0 ? goal : s.fade + std::clamp(goal - s.fade, -step, step);
