@@ -13,7 +13,8 @@
 //          10°, ... then degree by degree: max_slope_deg, the steepest slope climbed 20 m up
 //   diff:  the front-left wheel over a pit, throttle 0.5 for 3 s, with open and with locked
 //          differentials: open_ratio, locked_ratio (the lifted wheel's mean rpm over its partner's while
-//          it hangs free; a partner that stands still counts as 1 rpm)
+//          it hangs free; a partner that stands still counts as 1 rpm); with --data-dir also the car with
+//          the drive and differential chosen for it in the garage: stored_differential, stored_ratio
 // NAME is a car template ("CARS/" + NAME) or a built-in car, which gets the game's input part for the
 // run; PRESET a friction preset name or number (default dry tarmac); --slope is the park test's slope;
 // --range drives a test in the other range than its own. The line names the range it drove in.
@@ -45,6 +46,7 @@
 #include "engine/vehicle/WheelController.h"
 #include "game/controls/CustomInput.h"
 #include "game/controls/InputAPI.h"
+#include "game/flow/CarHelper.h"
 #include "game/vehicle/HILOSystem.h"
 
 namespace app {
@@ -69,6 +71,7 @@ struct Options {
     // starts).
     std::optional<Vardo::GearStyle> range;
     engine::FrictionPreset surface = engine::FrictionPreset::DryTarmac;
+    bool store = false;  // the player's store was given
 };
 
 int Usage(const std::string& why) {
@@ -301,16 +304,22 @@ int ClimbTest(const Options& o, json& out) {
 // The lifted wheel's mean rpm over its partner's, and the two means.
 struct DiffResult {
     double ratio = 0, lifted = 0, partner = 0;
+    bool locked = false;  // the front differential as it drove
 };
 
-bool Diff(const Options& o, engine::DifferentialType type, DiffResult& result, Trouble& trouble) {
+// With a type the differentials are set to it; without one the car gets the drive and differential
+// chosen for it in the garage, as a map's drive settings give them.
+bool Diff(const Options& o, std::optional<engine::DifferentialType> type, DiffResult& result, Trouble& trouble) {
     Run run(o);
+    if (!type) engine::GameObject::Create("CarHelper")->AddComponent<CarHelper>();
     if (!run.Spawn({0, 0, 0}, Quaternion::identity(), trouble.usage)) return false;
     VehicleController& car = run.car();
-    car.transmission.differential.type = type;
-    for (engine::Axle& a : car.axles) {
-        a.powerCoefficient = 1;
-        a.differential.type = type;
+    if (type) {
+        car.transmission.differential.type = *type;
+        for (engine::Axle& a : car.axles) {
+            a.powerCoefficient = 1;
+            a.differential.type = *type;
+        }
     }
     engine::WheelController* lifted = car.axles.at(0).leftWheel.get();
     engine::WheelController* partner = car.axles.at(0).rightWheel.get();
@@ -344,6 +353,7 @@ bool Diff(const Options& o, engine::DifferentialType type, DiffResult& result, T
         trouble.fault = "the front-left wheel never hung over the pit";
         return false;
     }
+    result.locked = car.axles.at(0).differential.type == engine::DifferentialType::Locking;
     result.lifted = sumLifted / samples;
     result.partner = sumPartner / samples;
     result.ratio = result.lifted / std::max(1.0, result.partner);
@@ -360,6 +370,12 @@ int DiffTest(const Options& o, json& out) {
     out["locked_ratio"] = Round(locked.ratio, 2);
     out["open_rpm"] = {Round(open.lifted, 1), Round(open.partner, 1)};
     out["locked_rpm"] = {Round(locked.lifted, 1), Round(locked.partner, 1)};
+    if (o.store) {
+        DiffResult stored;
+        if (!Diff(o, std::nullopt, stored, trouble)) return trouble.Report();
+        out["stored_differential"] = stored.locked ? "LOCK" : "OPEN";
+        out["stored_ratio"] = Round(stored.ratio, 2);
+    }
     return 0;
 }
 
@@ -392,6 +408,7 @@ int SimVehicle(const std::vector<std::string>& given) {
         }
     }
     if (o.test.empty()) return Usage("--test is required");
+    o.store = ownStore;
     engine::Debug::SetEcho(false);
     // The controls and the car read the player's store; without one the run gets a store of its own.
     ScratchPrefs prefs;

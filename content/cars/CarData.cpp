@@ -130,6 +130,11 @@ CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue&
     for (auto [key, list] : {std::pair{"front", &c.frontLamps}, std::pair{"back", &c.backLamps}})
         for (const DataValue& v : lamps.Get(key).Items(1, 5))
             list->push_back(kLampShapes[v.AsChoice(kLampShapes)]);
+    const DataValue kits = j.Object("kits");
+    const char* groups[] = {"front", "back", "snorkel", "light"};
+    for (std::size_t g = 0; g < 4; ++g)
+        if (kits.Has(groups[g]))
+            for (const DataValue& v : kits.Get(groups[g]).Items(3, 3)) c.kitPrices[g].push_back(v.AsInteger(0, 10000000));
     const DataValue upgrades = j.Object("upgrades");
     const char* lines[] = {"ENGINE", "GEARBOX", "DAMAGE"};
     for (int type = 0; type < 3; ++type) {

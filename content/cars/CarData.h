@@ -2,6 +2,7 @@
 // The figures of the game's cars, read from cars.json beside this file: identity and price, body and
 // wheel sizes, suspension, engine, gears and brakes of each real vehicle.
 #include <cstdint>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ struct CarFigures {
     std::uint64_t fingerprint = 0;
     // The lamp shapes offered, in the lights page's order: stock, round, square, twin, bar.
     std::vector<std::string> frontLamps, backLamps;
+    // Prices of the three parts of each kit group (front, back, snorkel, lamp bar); empty: no group.
+    std::array<std::vector<int>, 4> kitPrices;
 };
 
 // An engine and gearing profile of the power classes: engine speeds, power, the gearing's multiplier and

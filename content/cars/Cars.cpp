@@ -10,9 +10,11 @@
 #include "content/Content.h"
 #include "content/cars/CarCab.h"
 #include "content/cars/CarData.h"
+#include "content/cars/CarKits.h"
 #include "content/cars/CarLamps.h"
 #include "content/cars/CarMeshes.h"
 #include "content/cars/CarModel.h"
+#include "content/cars/CarRunningGear.h"
 #include "content/cars/CarPaint.h"
 #include "content/cars/GroundParts.h"
 #include "engine/core/Templates.h"
@@ -239,6 +241,7 @@ GameObject* BuildCar(const CarFigures& f) {
         vc->axles.push_back(axle);
     }
     root->AddComponent<TyreVehicle>();
+    FitRunningGear(root, f);
     // After the vehicle and the damage system: it takes their figures as built when the car is enabled.
     auto* upgrades = root->AddComponent<UpgradeSystem>();
     upgrades->vc = vc;
@@ -255,6 +258,7 @@ GameObject* BuildCar(const CarFigures& f) {
     clutch->vc = vc;
     root->AddComponent<CarEvents>();
     FitGroundParts(root, f);
+    FitKits(root, f);
 
     // The hitch behind the rear bumper.
     GameObject* hitch = GameObject::Create("Attachment");

@@ -10,8 +10,13 @@
 #include "content/ui/Layouts.h"
 #include "engine/ui/Widgets.h"
 #include "game/garage/MainGUI.h"
+#include "game/flow/SceneCarLoader.h"
+#include "game/garage/GUIMechanicSelect.h"
+#include "game/garage/GUIPartSelectButton.h"
+#include "game/vehicle/BodyParts.h"
 #include "game/vehicle/DrawPowerGraph.h"
 #include "game/vehicle/LightSystem.h"
+#include "game/vehicle/MechanicSystem.h"
 #include "game/vehicle/UpgradeSystem.h"
 
 namespace content {
@@ -131,18 +136,103 @@ GameObject* LightsPage(GameObject* uiRoot) {
     return page;
 }
 
+// The kit prices of the previewed car, from its figures.
+std::vector<int> KitPrices(Vardo::CarPart part) {
+    GameObject* car = SceneCarLoader::Instance ? SceneCarLoader::Instance->LOADED_CAR.get() : nullptr;
+    if (!car) return {};
+    auto it = Cars().cars.find(car->name);
+    return it == Cars().cars.end() ? std::vector<int>{} : it->second.kitPrices[std::size_t(part)];
+}
+
+GameObject* PartsPage(GameObject* uiRoot) {
+    constexpr const char* kFile = "garage_parts.json";
+    struct Kind {
+        const char* name;
+        Vardo::CarPart part;
+    };
+    const Kind kinds[] = {{"FrontKit", Vardo::CarPart::FrontKit},
+                          {"BackKit", Vardo::CarPart::BackKit},
+                          {"SnorkelKit", Vardo::CarPart::SnorkelKit},
+                          {"LightKit", Vardo::CarPart::LightKit}};
+    auto selectors = std::make_shared<std::map<std::string, Ref<GUIPartSelectButton>>>();
+    auto mechanic = std::make_shared<Ref<GUIMechanicSelect>>();
+    UIActions actions{{"PartsPage.Close", Gui(&MainGUI::Close_CarParts)},
+                      {"Mechanic.Drive",
+                       [mechanic] {
+                           if (*mechanic) (*mechanic)->Click_DriveWheels();
+                       }},
+                      {"Mechanic.Differential", [mechanic] {
+                           if (*mechanic) (*mechanic)->Click_Differantial();
+                       }}};
+    for (const Kind& k : kinds) {
+        const std::string name = k.name;
+        auto on = [selectors, name](void (GUIPartSelectButton::*op)()) {
+            return [selectors, name, op] {
+                if (GUIPartSelectButton* b = (*selectors)[name].get()) (b->*op)();
+            };
+        };
+        actions[name + ".Back"] = on(&GUIPartSelectButton::Back);
+        actions[name + ".Next"] = on(&GUIPartSelectButton::Next);
+        actions[name + ".Buy"] = [selectors, name] {
+            if (GUIPartSelectButton* b = (*selectors)[name].get()) b->ClickPurchase(b->Price());
+        };
+    }
+    ui::BuildLayout(kFile, uiRoot, actions);
+    GameObject* page = UIFind(uiRoot, "PartsPage", kFile);
+    page->AddComponent<BodyPartPurchaseControl>();
+    for (const Kind& k : kinds) {
+        GameObject* row = UIFind(page, k.name, kFile);
+        auto* b = row->AddComponent<GUIPartSelectButton>();
+        b->CarPartType = k.part;
+        b->Body = UIFind(row, "Body", kFile);
+        b->partNo = UIFind<UILabel>(row, "Body/No", kFile);
+        b->BuyButton = UIFind(row, "Body/Buy", kFile);
+        b->priceLB = UIFind<UILabel>(row, "Body/Buy/Price", kFile);
+        b->pricesOf = &KitPrices;
+        (*selectors)[k.name] = b;
+    }
+    GameObject* m = UIFind(page, "Mechanic", kFile);
+    auto* select = m->AddComponent<GUIMechanicSelect>();
+    select->FWD_Arrow = UIFind(m, "FWD_Arrow", kFile);
+    select->RWD_Arrow = UIFind(m, "RWD_Arrow", kFile);
+    select->FWD_Lock = UIFind(m, "FWD_Lock", kFile);
+    select->RWD_Lock = UIFind(m, "RWD_Lock", kFile);
+    select->driveStyleLB = UIFind<UILabel>(m, "Drive/Value", kFile);
+    select->differantialTypeLB = UIFind<UILabel>(m, "Differential/Value", kFile);
+    *mechanic = select;
+    // While one drivetrain button is held the other fades and takes no touch.
+    GameObject* drive = UIFind(m, "Drive", kFile);
+    GameObject* diff = UIFind(m, "Differential", kFile);
+    for (auto [held, other] : {std::pair{drive, diff}, std::pair{diff, drive}}) {
+        auto* lock = held->AddComponent<MechanicLockControl>();
+        lock->ColoredItems.emplace_back(other->GetComponent<UISprite>());
+        lock->ItemsCollider.emplace_back(other->GetComponent<UICollider>());
+    }
+    GameObject* overlay = UIFind(uiRoot, "MechanicOverlay", kFile);
+    auto* views = overlay->AddComponent<MechanicViews>();
+    views->FWD_Drive = UIFind(overlay, "FWD_Drive", kFile);
+    views->RWD_Drive = UIFind(overlay, "RWD_Drive", kFile);
+    views->FWD_Lock = UIFind(overlay, "FWD_Lock", kFile);
+    views->RWD_Lock = UIFind(overlay, "RWD_Lock", kFile);
+    views->FWD_UnLock = UIFind(overlay, "FWD_UnLock", kFile);
+    views->RWD_UnLock = UIFind(overlay, "RWD_UnLock", kFile);
+    return page;
+}
+
 }  // namespace
 
 void CarSystemPages(GameObject* uiRoot, GaragePageRoots& pages) {
     pages.upgrade = UpgradePage(uiRoot);
     pages.lights = LightsPage(uiRoot);
+    pages.parts = PartsPage(uiRoot);
 }
 
 void CarMenu(GameObject* powerGraphGroup) {
     constexpr const char* kFile = "garage_car_menu.json";
     GameObject* menu = ui::BuildLayout(kFile, powerGraphGroup,
                                        {{"Click_CarUpgrade", Gui(&MainGUI::Click_CarUpgrade)},
-                                        {"Click_Lights", Gui(&MainGUI::Click_Lights)}});
+                                        {"Click_Lights", Gui(&MainGUI::Click_Lights)},
+                                        {"Click_CarParts", Gui(&MainGUI::Click_CarParts)}});
     // On the column, not on the picture it hides while it draws.
     auto* graph = menu->AddComponent<DrawPowerGraph>();
     graph->SourceTextureUI = UIFind<UITexture>(menu, "Graph", kFile);

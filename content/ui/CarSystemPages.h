@@ -1,6 +1,7 @@
 #pragma once
 // The garage pages of the car's own systems, built switched off under a UI root for the garage menu
-// to open: the upgrade page (garage_upgrades.json), the lights page (garage_lights.json); and the home page's car column (garage_car_menu.json)
+// to open: the upgrade page (garage_upgrades.json), the lights page (garage_lights.json), the body-kit
+// and drivetrain page with its overlay (garage_parts.json); and the home page's car column (garage_car_menu.json)
 // that opens them, built into the menu's power-line group.
 #include "content/ui/GarageMenu.h"
 #include "engine/core/GameObject.h"

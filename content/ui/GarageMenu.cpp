@@ -240,6 +240,7 @@ void GarageMenu(GameObject* uiRoot, const GaragePageRoots& pages, const GarageCa
     gui->SettingPanel = pages.settings;
     gui->CarUpgradePanel = pages.upgrade;
     gui->LightPanel = pages.lights;
+    gui->CarPartsPanel = pages.parts;
     CarMenu(gui->PowerGraph.get());
     gui->ExitPopup = exitPopup;
 }

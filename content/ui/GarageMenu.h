@@ -13,6 +13,7 @@ struct GaragePageRoots {
     engine::GameObject* settings = nullptr;
     engine::GameObject* upgrade = nullptr;
     engine::GameObject* lights = nullptr;
+    engine::GameObject* parts = nullptr;
 };
 
 struct GarageCameraRig {

@@ -1,6 +1,8 @@
 #pragma once
-// Applies the scene's drive type and differential to each car whose vehicle becomes ready. The settings
-// are not stored: every scene starts from its own.
+// Applies the drive type and differential to each car whose vehicle becomes ready: the choice made for
+// that car on the garage's drivetrain page when there is one, else the scene's own.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -29,6 +31,16 @@ class CarHelper : public engine::Component {
 
     // Applies both settings to the current car.
     void Init();
+    // The garage's choice for a car, kept for every scene after.
+    static void SaveChoice(const std::string& carKey, Vardo::DriveType drive, Vardo::DifferantialType differential);
+    // Takes the stored choice for the car, or the scene's settings when none was made.
+    void ReadChoice(const std::string& carKey);
+
     void Change_DriveType();
     void Change_DifferantialType();
+
+  private:
+    Vardo::DriveType sceneDrive_ = Vardo::DriveType::ALL;
+    Vardo::DifferantialType sceneDifferential_ = Vardo::DifferantialType::OPEN;
+    bool sceneTaken_ = false;
 };

@@ -57,4 +57,24 @@ TEST_F(UpgradeRunTest, EngineStepsBoughtInTheGarageAndThenBoostQuickenTheCarOnTh
     EXPECT_LT(Seconds(boost, "t_0_100_s"), Seconds(engine, "t_0_100_s") - 0.5) << boost << engine;
 }
 
+TEST_F(UpgradeRunTest, ALockedDifferentialChosenInTheGarageReachesTheCarOnTheTrack) {
+    std::ofstream(dir.File("lock.txt")) << "3 tap-text \"Body Kits\"\n"
+                                           "3.2 tap \"UI Root/PartsPage/Mechanic/Differential\"\n"
+                                           "3.3 expect text \"UI Root/PartsPage/Mechanic/Differential/Value\" LOCK\n"
+                                           "3.4 tap-text Close\n4 quit\n";
+    auto game = testsupport::RunRutmark("--headless --data-dir " + dir.Path().string() + " --scenario " +
+                                            dir.File("lock.txt"),
+                                        "RUTMARK_GEO_HOST=");
+    ASSERT_EQ(game.status, 0) << game.out;
+    auto r = testsupport::RunRutmark("sim vehicle --car " + kCar + " --test diff --data-dir " + dir.Path().string(), "",
+                                     testsupport::Errors::Apart);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["stored_differential"], "LOCK") << j;
+    // The lifted wheel turns with its partner, as with the lock the test sets itself.
+    EXPECT_LT(Seconds(j, "stored_ratio"), 1.5) << j;
+    EXPECT_GT(Seconds(j, "open_ratio"), 3) << j;
+}
+
 }  // namespace
