@@ -126,15 +126,23 @@ CarFigures ReadCar(const std::string& name, const DataValue& j, const DataValue&
     const float cabCentre = c.length * c.cabinOffset, cabHalf = c.length * c.cabinLength / 2;
     if (c.eye.y <= belt || std::fabs(c.eye.z - cabCentre) > cabHalf) points.Get("eye").Expected("a point inside the cab");
     c.shape = ReadShape(j, shapeDefaults);
-    const DataValue lamps = j.Object("lamps");
-    for (auto [key, list] : {std::pair{"front", &c.frontLamps}, std::pair{"back", &c.backLamps}})
-        for (const DataValue& v : lamps.Get(key).Items(1, 5))
-            list->push_back(kLampShapes[v.AsChoice(kLampShapes)]);
-    const DataValue kits = j.Object("kits");
-    const char* groups[] = {"front", "back", "snorkel", "light"};
-    for (std::size_t g = 0; g < 4; ++g)
-        if (kits.Has(groups[g]))
-            for (const DataValue& v : kits.Get(groups[g]).Items(3, 3)) c.kitPrices[g].push_back(v.AsInteger(0, 10000000));
+    // Without lamp choices a car offers its own lamps only; without kits, no kit parts.
+    c.frontLamps = c.backLamps = {"stock"};
+    if (j.Has("lamps")) {
+        const DataValue lamps = j.Object("lamps");
+        for (auto [key, list] : {std::pair{"front", &c.frontLamps}, std::pair{"back", &c.backLamps}}) {
+            list->clear();
+            for (const DataValue& v : lamps.Get(key).Items(1, 5)) list->push_back(kLampShapes[v.AsChoice(kLampShapes)]);
+        }
+    }
+    if (j.Has("kits")) {
+        const DataValue kits = j.Object("kits");
+        const char* groups[] = {"front", "back", "snorkel", "light"};
+        for (std::size_t g = 0; g < 4; ++g)
+            if (kits.Has(groups[g]))
+                for (const DataValue& v : kits.Get(groups[g]).Items(3, 3))
+                    c.kitPrices[g].push_back(v.AsInteger(0, 10000000));
+    }
     const DataValue upgrades = j.Object("upgrades");
     const char* lines[] = {"ENGINE", "GEARBOX", "DAMAGE"};
     for (int type = 0; type < 3; ++type) {
