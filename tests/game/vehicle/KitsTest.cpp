@@ -66,7 +66,7 @@ TEST_F(KitsTest, ANewCarShowsNoKitAndStepsBackToNoneKeepNone) {
 }
 
 TEST_F(KitsTest, ABoughtPartStaysFittedAndAPreviewDoesNot) {
-    // Part 1 owned and fitted.
+    // The first front bumper owned and fitted.
     Data::PartsData owned;
     owned.pFront[0] = true;
     DB::Save_PurchasePartList(kCar, owned);
@@ -83,7 +83,7 @@ TEST_F(KitsTest, ABoughtPartStaysFittedAndAPreviewDoesNot) {
     EXPECT_EQ(DB::Get_Coin().Coin, coins - 1500);
     EXPECT_TRUE(DB::Read_PurchasePartList(kCar).pFront[1]);
     EXPECT_FALSE(Active("UI Root/PartsPage/FrontKit/Body/Buy"));
-    Tap("FrontKit/Body/Next");  // part 3, only looked at
+    Tap("FrontKit/Body/Next");  // the third, only looked at
     EXPECT_EQ(Shown("FrontKit"), "3");
     ClosePage();
     EXPECT_EQ(Shown("FrontKit"), "2");
