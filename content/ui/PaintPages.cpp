@@ -77,6 +77,10 @@ UIActions Actions(const std::shared_ptr<Bound>& b) {
          [] {
              if (CarDecalsV2::Instance) CarDecalsV2::Instance->SaveExitTexture();
          }},
+        {"Decals.Flip",
+         [] {
+             if (CarDecalsV2::Instance) CarDecalsV2::Instance->OnTogleMirror(!CarDecalsV2::Instance->isMirror);
+         }},
         {"Decals.NewPaint",
          [] {
              if (CarDecalsV2::Instance) CarDecalsV2::Instance->NewPaint();

@@ -37,6 +37,8 @@ Color Blend(const Color& dst, const Color& src, DecalBlend mode, float strength)
                  out);
 }
 
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Weights of p on the triangle a, b, c (2D); false for a degenerate triangle.
 bool Barycentric(const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c, Vector3& w) {
     float d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
@@ -57,8 +59,10 @@ public:
         near_ = box.nearZ;
         far_ = box.farZ;
     }
+    // Held a little beyond the grid, so far corners stay within what an int holds.
     Vector2 Cell(const Vector3& p) const {
-        return {(p.x / hx_ * 0.5f + 0.5f) * kSize, (p.y / hy_ * 0.5f + 0.5f) * kSize};
+        auto held = [](float v) { return std::clamp(v, -2.0f * kSize, 3.0f * kSize); };
+        return {held((p.x / hx_ * 0.5f + 0.5f) * kSize), held((p.y / hy_ * 0.5f + 0.5f) * kSize)};
     }
     void Add(const Vector3& a, const Vector3& b, const Vector3& c) {
         Vector2 pa = Cell(a), pb = Cell(b), pc = Cell(c);
@@ -135,7 +139,8 @@ StampResult PaintLayer::Project(const Mesh& mesh, const Matrix4x4& meshToWorld, 
                                 const DecalStamp& stamp) {
     StampResult r;
     const float hx = box.halfSize.x, hy = box.halfSize.y;
-    if (std::fabs(hx) < 1e-5f || std::fabs(hy) < 1e-5f || box.farZ <= box.nearZ) return r;
+    if (!(std::fabs(hx) >= 1e-5f) || !(std::fabs(hy) >= 1e-5f) || !(box.farZ > box.nearZ) || !Finite(box.position))
+        return r;
     const auto& verts = mesh.vertices();
     const auto& uvs = mesh.uv();
     const auto& normals = mesh.normals();
@@ -153,6 +158,7 @@ StampResult PaintLayer::Project(const Mesh& mesh, const Matrix4x4& meshToWorld, 
         const auto& tris = mesh.GetTriangles(s);
         for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
             const Vector3 &a = p[std::size_t(tris[t])], &b = p[std::size_t(tris[t + 1])], &c = p[std::size_t(tris[t + 2])];
+            if (!Finite(a) || !Finite(b) || !Finite(c)) continue;
             if (std::max({a.x, b.x, c.x}) < -ax || std::min({a.x, b.x, c.x}) > ax || std::max({a.y, b.y, c.y}) < -ay ||
                 std::min({a.y, b.y, c.y}) > ay || std::max({a.z, b.z, c.z}) < box.nearZ ||
                 std::min({a.z, b.z, c.z}) > box.farZ)
@@ -175,7 +181,12 @@ StampResult PaintLayer::Project(const Mesh& mesh, const Matrix4x4& meshToWorld, 
     const float W = float(width_), H = float(height_);
     for (std::size_t t = 0; t < facing.size(); t += 3) {
         const std::size_t i0 = std::size_t(facing[t]), i1 = std::size_t(facing[t + 1]), i2 = std::size_t(facing[t + 2]);
-        const Vector2 ua{uvs[i0].x * W, uvs[i0].y * H}, ub{uvs[i1].x * W, uvs[i1].y * H}, uc{uvs[i2].x * W, uvs[i2].y * H};
+        // Texture coordinates outside 0..1 are held at the layer's edges (the layer does not repeat).
+        auto texel = [W, H](const Vector2& uv) {
+            return Vector2{std::clamp(uv.x, -1.0f, 2.0f) * W, std::clamp(uv.y, -1.0f, 2.0f) * H};
+        };
+        const Vector2 ua = texel(uvs[i0]), ub = texel(uvs[i1]), uc = texel(uvs[i2]);
+        if (!std::isfinite(ua.x + ua.y + ub.x + ub.y + uc.x + uc.y)) continue;
         // Reach a texel past the triangle's edges, so a chart's rim is covered where sampling reads it.
         const float extent = std::max({std::fabs(ub.x - ua.x), std::fabs(uc.x - ua.x), std::fabs(ub.y - ua.y),
                                        std::fabs(uc.y - ua.y), 1.0f});

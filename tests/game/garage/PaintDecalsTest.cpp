@@ -295,6 +295,17 @@ TEST_F(PaintGarageTest, TheProjectorStampsTheDecalLayerOnceOrOnBothSidesAndExpor
     // Only what the projector's square covers, a texel's worth of slack round it.
     EXPECT_EQ(PaintedOutside(*layer, stamp->ProjectorObj->transform(), stamp->prj->orthographicSize + 0.02f), 0);
 
+    // Flipped, the main projector shows the decal back to front and the mirror one the decal itself.
+    const auto plain = stamp->ProjectorMaterial->mainTexture();
+    Tap("DecalPage/Flip");
+    EXPECT_TRUE(stamp->isMirror);
+    auto flipped = std::dynamic_pointer_cast<Texture2D>(stamp->ProjectorMaterial->mainTexture());
+    ASSERT_TRUE(flipped);
+    EXPECT_EQ(flipped->GetPixels32(), MirrorPicture(*std::dynamic_pointer_cast<Texture2D>(plain))->GetPixels32());
+    EXPECT_EQ(stamp->MirrorProjectorMaterial->mainTexture(), plain);
+    Tap("DecalPage/Flip");
+    EXPECT_EQ(stamp->ProjectorMaterial->mainTexture(), plain);
+
     // Both sides: one press, two stamps.
     Tap("DecalPage/MirrorDesign");
     EXPECT_TRUE(stamp->isMirrorDesign);
