@@ -351,10 +351,10 @@ void PaintCamera::OnEnable() {
     Listen(UICamera::onDragStart(), [this](GameObject* g) { en = g && g->name == "MainGUI"; });
 }
 
-void PaintCamera::Rotate(Vector2 d, float t) {
+void PaintCamera::Rotate(Vector2 d, float t, float speedScale) {
     if (!center) return;
-    center->Rotate(Vector3(0, d.x * t * xRotateSpeed * xRotateInverse1, 0), Space::Self);
-    currentRotateY -= d.y * t * yRotateSpeed * yRotateInverse1;
+    center->Rotate(Vector3(0, d.x * t * xRotateSpeed * speedScale * xRotateInverse1, 0), Space::Self);
+    currentRotateY -= d.y * t * yRotateSpeed * speedScale * yRotateInverse1;
     currentRotateY = std::clamp(currentRotateY, yRotateLimitMin, yRotateLimitMax);
     center->SetLocalEulerAngles({currentRotateY, center->localEulerAngles().y, 0});
 }
@@ -415,12 +415,7 @@ void PaintCamera::LateUpdate() {
     if (Input::GetMouseButton(1)) {
         Move(offset * 0.05f, t);
     } else if (Input::GetMouseButton(0)) {
-        const float xs = xRotateSpeed, ys = yRotateSpeed;
-        xRotateSpeed *= 0.25f;
-        yRotateSpeed *= 0.25f;
-        Rotate(offset, t);
-        xRotateSpeed = xs;
-        yRotateSpeed = ys;
+        Rotate(offset, t, 0.25f);
     }
     if (Input::GetMouseButtonUp(0) || Input::GetMouseButtonUp(1)) en = false;
 }

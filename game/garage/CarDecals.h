@@ -206,7 +206,7 @@ class PaintCamera : public engine::Component {
     void OnEnable() override;
     void LateUpdate() override;
 
-    void Rotate(engine::Vector2 delta, float t);
+    void Rotate(engine::Vector2 delta, float t, float speedScale = 1);
     // Zoom by the change of the pinch: previous distance minus current.
     void Zoom(float difference, float t);
     void Move(engine::Vector2 delta, float t);

@@ -256,6 +256,20 @@ TEST_F(PaintGarageTest, CategoriesChooseTheirFirstDecalOnceAndUntintableDecalsPa
     EXPECT_TRUE(At("DecalPage/BasicGrid")->activeSelf());
     EXPECT_TRUE(Color::Approximately(painter->color, Color(Color32(200, 30, 30, 255)), 1e-3f));
 
+    // A colour of the player's own joins the swatches.
+    Tap("DecalPage/ColorButton");
+    const std::size_t swatches = At("DecalPage/ColorGrid")->transform()->childCount();
+    At("DecalPage/CustomColor/Hue/Slider/Background")->GetComponent<UISlider>()->SetValue(0.33f);
+    At("DecalPage/CustomColor/Shade/Slider/Background")->GetComponent<UISlider>()->SetValue(0.5f);
+    EXPECT_TRUE(Color::Approximately(At("DecalPage/CustomColor/View")->GetComponent<UIWidget>()->color,
+                                     Color::HSVToRGB(0.33f, 1, 1), 1e-3f));
+    Tap("DecalPage/CustomColor/Add");
+    ASSERT_EQ(At("DecalPage/ColorGrid")->transform()->childCount(), swatches + 1);
+    auto* added = At("DecalPage/ColorGrid/Colour" + std::to_string(swatches + 1))->GetComponent<BrushColorItem>();
+    EXPECT_TRUE(Color::Approximately(added->brushColor, Color::HSVToRGB(0.33f, 1, 1), 0.01f));
+    Tap("DecalPage/ColorGrid/Colour3");
+    Seconds(0.5);
+
     // A second decal of the category, then the category again: nothing changes.
     GameObject* star = At("DecalPage/BasicGrid/Star");
     Tap("DecalPage/BasicGrid/Star");
