@@ -30,6 +30,7 @@ rutmark_layer(engine/prefs)
 rutmark_layer(engine/input      engine/core)
 rutmark_layer(engine/render     engine/core)
 rutmark_layer(engine/audio      engine/core)
+rutmark_layer(engine/anim       engine/core)
 rutmark_layer(engine/net        engine/core)
 rutmark_layer(engine/services   engine/core engine/net)
 rutmark_layer(engine/physics    engine/core engine/render)
@@ -84,7 +85,8 @@ rutmark_layer(game/vehicle   engine game/data game/flow game/garage
   LOOP
     game/controls  # the wheels follow the main settings only on a garage car (CustomInput.isGarage); the
                    # launch help stands back without a gas pedal (InputAPI.GPedal); the brake lamps follow
-                   # the pedals and the hand brake (CustomInput)
+                   # the pedals and the hand brake (CustomInput); the cab's gauges follow the driving
+                   # readout (GUICarHUD)
     game/events    # a dry tank stops a running event's clock and a refill starts it (GameEventManager)
 )
 # The timed events stand on the car (start point, freeze), its knocks, the coins and the level.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/cars/CarData.h"
+#include "content/characters/Characters.h"
 #include "content/ui/DrivingControls.h"
 #include "content/ui/PlayerStatus.h"
 #include "content/ui/SharedWidgets.h"
@@ -26,6 +27,7 @@ void RegisterContent() {
     RegisterPopups();
     RegisterSharedWidgets();
     RegisterCars();
+    RegisterCharacters();
     RegisterControlSetup();
     RegisterStartup();
     RegisterLoaderPage();
