@@ -1,7 +1,8 @@
 // The driving maps of maps.json ("Map_02", the deformable "Mud_Valley", "Tamsel_Style"): the ground,
-// camera and sun, the car spawner of the map's kind at its spawn point, a map sign, and the in-map
-// buttons (back to the garage, restart).
+// camera and sun, the ambient sounds and storms, the car spawner of the map's kind at its spawn point,
+// a map sign, and the in-map buttons (back to the garage, restart).
 #include "content/Content.h"
+#include "content/ambience/MapAtmosphere.h"
 #include "content/cameras/CameraRigs.h"
 #include "content/maps/MapData.h"
 #include "content/maps/MapEvents.h"
@@ -68,6 +69,7 @@ void BuildMap(const MapFigures& f) {
     GameObject* sun = parts::Sun({45, 30, 0});
     parts::Atmosphere(true);
     parts::Dusk(sun);
+    FitMapAtmosphere(f.name);
     BuiltGround built = BuildGround(f);
     FitMapGround(f, built);
     FitTracks();

@@ -119,7 +119,6 @@ void Animator::Look(HumanBodyBones b, float share, float maxAngle) {
 }
 
 void Animator::Solve() {
-    auto bone = [&](HumanBodyBones b) { return bones_[std::size_t(b)].get(); };
     if (lookWeight_ > 0) {
         const float maxAngle = 180 * (1 - lookClamp_);
         // The spine and the chest share the body's turn; the head then turns the rest of the way.

@@ -399,6 +399,33 @@ std::vector<float> RainSamples() {
                      0.4f);
 }
 
+// Songbirds: short rising and falling whistles in phrases, with pauses between them.
+std::vector<float> BirdSamples(int variant) {
+    Rng rng(std::uint32_t(variant) * 7919u + 11u);
+    const std::size_t n = Samples(8.0f);
+    std::vector<float> s(n, 0.0f);
+    float at = rng.Range(0.1f, 0.5f);
+    while (at < 7.2f) {
+        // A phrase of a few notes, each a quick sweep around the bird's pitch.
+        const float pitch = rng.Range(2600, 4200) * (1 + 0.15f * float(variant % 3));
+        const int notes = 2 + int(rng.Uniform() * 5);
+        for (int k = 0; k < notes && at < 7.6f; ++k) {
+            const float len = rng.Range(0.05f, 0.14f), sweep = rng.Range(-0.35f, 0.45f);
+            float phase = 0;
+            const std::size_t from = Samples(at), count = Samples(len);
+            for (std::size_t i = 0; i < count && from + i < n; ++i) {
+                const float u = float(i) / float(count);
+                const float hz = pitch * (1 + sweep * u) * (1 + 0.03f * std::sin(2 * kPi * 38 * u * len));
+                phase += 2 * kPi * hz / kRate;
+                s[from + i] += std::sin(phase) * std::sin(kPi * u);
+            }
+            at += len + rng.Range(0.03f, 0.09f);
+        }
+        at += rng.Range(0.5f, 1.6f);
+    }
+    return Normalise(std::move(s), 0.5f);
+}
+
 }  // namespace
 
 AudioClipPtr InterfaceEffect(const std::string& name) {
@@ -442,6 +469,11 @@ AudioClipPtr WindLoop() {
 
 AudioClipPtr RainLoop() {
     return Cached("rain", [] { return Clip("rain", RainSamples()); });
+}
+
+AudioClipPtr BirdSong(int variant) {
+    std::string name = "birds " + std::to_string(variant);
+    return Cached(name, [&] { return Clip(name, BirdSamples(variant)); });
 }
 
 }  // namespace engine::ProceduralAudio

@@ -1,7 +1,7 @@
 #pragma once
 // Sounds made in code until recorded ones exist: the interface effects, looping surface sounds, an
 // engine loop recorded at a reference speed (the engine sound pitches it to the running speed), and
-// the weather. Every sound is the same each time it is made (fixed seeds), and made once per process:
+// the weather and the birds. Every sound is the same each time it is made (fixed seeds), and made once per process:
 // later calls return the same clip. Loops join end to start without a click.
 #include <string>
 
@@ -31,5 +31,7 @@ AudioClipPtr EngineLoop(float rpm, int cylinders, bool onLoad);
 AudioClipPtr Thunder(int variant = 0);
 AudioClipPtr WindLoop();
 AudioClipPtr RainLoop();
+// Songbirds in the distance: phrases of whistles with pauses, about eight seconds, as a loop.
+AudioClipPtr BirdSong(int variant = 0);
 
 }  // namespace engine::ProceduralAudio

@@ -79,7 +79,8 @@ TEST_F(CarTemplatesTest, EveryCarHasATemplateCarryingItsFiguresAndParts) {
             EXPECT_NE(at->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr) << name << " " << part;
         }
         EXPECT_TRUE(car->transform()->Find("Lights/HeadLight_L/FlarePoint")) << name;
-        for (const char* part : {"Cabin/Interior", "Cabin/SteeringWheel"})
+        for (const char* part : {"Cabin/Interior", "Cabin/SteeringColumn/SteeringWheel/Rim", "Cabin/Gauges/Speedometer/Needle",
+                                 "Cabin/Gauges/RevCounter/Needle", "Cabin/GearLever", "Cabin/Driver/Seat"})
             EXPECT_TRUE(car->transform()->Find(part)) << name << " " << part;
         const bool spare = f.shape.spare != content::BodyShape::Spare::None;
         EXPECT_EQ(car->transform()->Find("SpareWheel/Tyre") != nullptr, spare) << name;
@@ -252,7 +253,7 @@ TEST_F(CarTemplatesTest, EveryCabHasAnInsideAndTheDriversEyesInIt) {
         engine::Transform* cabin = car->transform()->Find("Cabin");
         ASSERT_TRUE(cabin);
         // The roof and pillars are the body's (its model); the cab holds what is inside.
-        for (const char* part : {"Interior", "SteeringWheel"}) {
+        for (const char* part : {"Interior", "SteeringColumn/SteeringWheel/Rim"}) {
             engine::Transform* t = cabin->Find(part);
             ASSERT_TRUE(t) << part;
             EXPECT_GT(t->GetComponent<engine::MeshFilter>()->sharedMesh()->vertexCount(), 0) << part;
@@ -267,7 +268,7 @@ TEST_F(CarTemplatesTest, EveryCabHasAnInsideAndTheDriversEyesInIt) {
         EXPECT_TRUE(box.Contains(cabin->InverseTransformPoint(eye)));
         EXPECT_GT(look.z, eye.z + 1);
         // The wheel is in front of the driver, on the driver's side, below the eyes.
-        const engine::Vector3 wheel = cabin->Find("SteeringWheel")->position();
+        const engine::Vector3 wheel = cabin->Find("SteeringColumn/SteeringWheel")->position();
         EXPECT_NEAR(wheel.x, eye.x, 1e-4f);
         EXPECT_GT(wheel.z, eye.z + 0.3f);
         EXPECT_LT(wheel.y, eye.y - 0.15f);

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkyFlash.h"
 #include "engine/render/gl/GlPass.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlShaders.h"
@@ -47,9 +48,11 @@ void GlLit::FrameUniforms(GlContext& c, const GlView& v, GlProgram& p) const {
     p.Set("uTime", Time::time());
     SunUniforms(c, p);
     float amb = RenderSettings::ambientIntensity;
-    p.Set("uAmbientSky", Rgb(RenderSettings::ambientSkyColor, amb));
-    p.Set("uAmbientEquator", Rgb(RenderSettings::ambientEquatorColor, amb));
-    p.Set("uAmbientGround", Rgb(RenderSettings::ambientGroundColor, amb));
+    // A lightning flash adds to the light from the sky.
+    const Vector3 flash = Rgb(SkyFlash::Total());
+    p.Set("uAmbientSky", Rgb(RenderSettings::ambientSkyColor, amb) + flash);
+    p.Set("uAmbientEquator", Rgb(RenderSettings::ambientEquatorColor, amb) + flash * 0.7f);
+    p.Set("uAmbientGround", Rgb(RenderSettings::ambientGroundColor, amb) + flash * 0.3f);
     p.Set("uSkyTop", Rgb(RenderSettings::skyTopColor));
     p.Set("uSkyHorizon", Rgb(RenderSettings::skyHorizonColor));
     p.Set("uFogColor", Rgb(RenderSettings::fogColor));

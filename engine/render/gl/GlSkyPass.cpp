@@ -1,6 +1,7 @@
 // The sky behind a camera that clears to it: one full-screen triangle shaded from the render settings'
 // colours, with the sun's disc.
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkyFlash.h"
 #include "engine/render/gl/GlPass.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlShaders.h"
@@ -21,9 +22,11 @@ public:
         glDisable(GL_CULL_FACE);
         p.Use();
         p.Set("uInvViewProj", v.viewProj.inverse());
-        p.Set("uSkyTop", Rgb(RenderSettings::skyTopColor));
-        p.Set("uSkyHorizon", Rgb(RenderSettings::skyHorizonColor));
-        p.Set("uSkyGround", Rgb(RenderSettings::skyGroundColor));
+        // A lightning flash lights the whole sky on top of its colours.
+        const Vector3 flash = Rgb(SkyFlash::Total());
+        p.Set("uSkyTop", Rgb(RenderSettings::skyTopColor) + flash);
+        p.Set("uSkyHorizon", Rgb(RenderSettings::skyHorizonColor) + flash);
+        p.Set("uSkyGround", Rgb(RenderSettings::skyGroundColor) + flash * 0.5f);
         p.Set("uSunSize", RenderSettings::sunSize);
         c.lit.SunUniforms(c, p, 0.9f);
         glBindVertexArray(c.emptyVao);

@@ -2,10 +2,12 @@
 // screenshot of each view on the first map after the Camera button, each picture unlike the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Texture.h"
 #include "support/RunGame.h"
@@ -56,15 +58,17 @@ TEST(CameraViewsTest, EachDrivingViewShowsADifferentPicture) {
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j)
             EXPECT_GT(Differing(*pics[i], *pics[j]), 0.15) << views[i] << " and " << views[j];
-    // From the cab the lower part of the picture is the dashboard, darker than the ground behind the car.
+    // From the cab the lower part of the picture is mostly the dashboard and the wheel, darker than the
+    // ground behind the car (the driver's hands and the gauges' marks are bright spots in it: the median).
     auto lowLight = [](const engine::Texture2D& t) {
-        long sum = 0;
+        std::vector<int> light;
         for (int y = 0; y < t.height() / 6; ++y)
             for (int x = t.width() / 3; x < 2 * t.width() / 3; ++x) {
                 engine::Color32 c = t.GetPixel32(x, y);
-                sum += c.r + c.g + c.b;
+                light.push_back(c.r + c.g + c.b);
             }
-        return sum;
+        std::nth_element(light.begin(), light.begin() + long(light.size() / 2), light.end());
+        return light[light.size() / 2];
     };
     EXPECT_LT(lowLight(*pics[2]), lowLight(*pics[0]) / 2);
 }
