@@ -18,6 +18,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
+#include "game/ambience/SceneBehaviours.h"
 #include "game/terrain/WaterSimulation.h"
 
 namespace content {
@@ -243,6 +244,8 @@ void Boulders(const MapFigures& f, const MapGround& ground) {
             b->AddComponent<BoxCollider>();
         }
     }
+    // They never move: one draw for all of them.
+    parent->AddComponent<BatchingUtility>();
 }
 
 // Walls along the four edges, unseen, from below the lowest ground to well above the highest: whatever
