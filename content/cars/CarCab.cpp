@@ -82,7 +82,7 @@ MeshPtr Interior(const CabBox& c, const Vector3& eye) {
     return parts.Build();
 }
 
-// In the wheel's frame: the rim in the x-y plane, the hub with three spokes, and the column going
+// In the mesh's own frame: the rim in the x-y plane, the hub with three spokes, and the column going
 // forward into the dashboard.
 MeshPtr Wheel() {
     MeshParts parts;
@@ -95,7 +95,7 @@ MeshPtr Wheel() {
     return parts.Build();
 }
 
-// A gauge's face in its frame (facing -z... the frame's z points at the driver): a disc.
+// A gauge's face, a disc in its frame's x-y plane (the frame's z points at the driver).
 MeshPtr Dial() {
     MeshParts parts;
     parts.Cylinder({0, 0, -0.012f}, {0, 0, 1}, kDial, 0.012f, 20);
@@ -165,7 +165,6 @@ void Show(GameObject* g, const MeshPtr& mesh, const MaterialPtr& mat) {
     g->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
     g->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
 }
-
 
 // The driver's gauges behind the wheel, facing the eyes; returns the speed and rev needles.
 std::pair<GameObject*, GameObject*> Gauges(GameObject* cabin, const CabLook& look, const Vector3& eye, const CabBox& box) {

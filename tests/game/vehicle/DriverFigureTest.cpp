@@ -1,6 +1,7 @@
 // The driver in the cab of the game's own car on the first map, driven through the game's input: the
-// hands stay on the wheel's rim at every steering angle while the wheel turns, the needles follow the
-// readout, the garage car's cab stays still, and the figure seated is the player's choice.
+// hands stay on the wheel's rim at every steering angle while the wheel turns, the right hand takes
+// the gear lever while the gearbox shifts, the needles follow the readout, the garage car's cab stays
+// still, and the figure seated is the player's choice.
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
@@ -102,6 +103,25 @@ TEST_F(DriverFigureTest, TheSpeedometerNeedleFollowsTheSpeedAndTheRevCounterTheR
     EXPECT_GT(GUICarHUD::Instance->speed, 10);
     EXPECT_GT(Roll(cab->speedMeter) - first, 270 * 10 / cab->MaxSpeed);
     InputSystem::Current().KeyUp(KeyCode::UpArrow);
+}
+
+TEST_F(DriverFigureTest, WhileTheGearboxShiftsTheRightHandGoesToTheGearLeverAndThenBack) {
+    OpenMap();
+    auto* vc = car->GetComponent<VehicleController>();
+    Transform* hand = Figure()->GetBoneTransform(HumanBodyBones::RightHand);
+    Transform* knob = driver->diverNode->gearTarget.get();
+    Transform* grip = driver->wheelIk->rHandTarget.get();
+    InputSystem::Current().KeyDown(KeyCode::UpArrow);
+    ASSERT_TRUE(e.RunUntil([&] { return vc->transmission.shifting(); }, 10)) << "the gearbox never shifted";
+    float nearest = 1e9f;
+    while (vc->transmission.shifting()) {
+        Frames(1);
+        nearest = std::min(nearest, (hand->position() - knob->position()).magnitude());
+    }
+    InputSystem::Current().KeyUp(KeyCode::UpArrow);
+    EXPECT_LT(nearest, 0.05f);
+    Seconds(0.5);
+    EXPECT_LT((hand->position() - grip->position()).magnitude(), 0.02f);
 }
 
 TEST_F(DriverFigureTest, TheGarageCarsWheelAndNeedlesStayStill) {
