@@ -19,6 +19,8 @@
 #include "content/cars/GroundParts.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -34,6 +36,7 @@
 #include "game/flow/CarPlayer.h"
 #include "game/flow/SceneCarLoader.h"
 #include "game/hauling/AttachmentV2.h"
+#include "game/hauling/Crane.h"
 #include "game/vehicle/ClutchSupport.h"
 #include "game/vehicle/DamageSystem.h"
 #include "game/vehicle/FuelSystem.h"
@@ -137,7 +140,41 @@ VehicleController* Vehicle(GameObject* root, const CarFigures& f) {
     vc->dragCoefficient = f.dragCoefficient;
     vc->frontalArea = f.frontalArea;
     vc->trailer.localPosition = {0, f.groundClearance + 0.2f, -f.length / 2 - 0.15f};
+    vc->trailer.attachDistance = 0.8f;
+    // A yank of several times the car's weight (a trailer snagged on a rock) breaks the coupling.
+    vc->trailer.breakForce = f.mass * 9.81f * 6;
     return vc;
+}
+
+// The winch at the front bumper: the search's reach, the cable's spring to the world and its line, and the
+// small trigger anchor points watch.
+void Winch(GameObject* root, const CarFigures& f) {
+    GameObject* winch = Part(root, "Winch", {0, f.groundClearance + 0.35f, f.length / 2 + 0.05f});
+    auto* reach = winch->AddComponent<SphereCollider>();
+    reach->SetIsTrigger(true);
+    reach->SetEnabled(false);
+    auto* joint = root->AddComponent<SpringJoint>();
+    joint->SetEnabled(false);
+    auto* cable = winch->AddComponent<LineRenderer>();
+    cable->startWidth = cable->endWidth = 0.045f;
+    cable->startColor = cable->endColor = Color(0.12f, 0.12f, 0.13f, 1);
+    static const MaterialPtr steel = [] {
+        auto m = std::make_shared<Material>("Unlit", MaterialKind::Unlit);
+        m->name = "WinchCable";
+        return m;
+    }();
+    cable->SetSharedMaterial(steel);
+    cable->SetEnabled(false);
+    auto* crane = winch->AddComponent<Crane>();
+    crane->craneObject = winch;
+    crane->springJoint = joint;
+    crane->lineRenderer = cable;
+    crane->sphereCollider = reach;
+    GameObject* watched = Part(winch, "WinchCollider", Vector3::zero());
+    watched->tag = "WinchCollider";
+    auto* probe = watched->AddComponent<SphereCollider>();
+    probe->SetIsTrigger(true);
+    probe->SetRadius(0.5f);
 }
 
 GameObject* BuildCar(const CarFigures& f) {
@@ -266,10 +303,12 @@ GameObject* BuildCar(const CarFigures& f) {
     hitch->transform()->SetLocalPosition({0, f.groundClearance + 0.2f, -f.length / 2 - 0.15f});
     auto* hitchBox = hitch->AddComponent<BoxCollider>();
     hitchBox->SetIsTrigger(true);
-    hitchBox->SetSize({0.5f, 0.5f, 0.5f});
+    // Wide enough to meet a trailer's coupling a little off the line; the vehicle couples within reach.
+    hitchBox->SetSize({0.8f, 0.6f, 0.6f});
     auto* attachment = hitch->AddComponent<AttachmentV2>();
     attachment->boxCollider = hitchBox;
     player->attachment = attachment;
+    if (f.winch) Winch(root, f);
     return root;
 }
 

@@ -90,6 +90,7 @@ void BuildMap(const MapFigures& f) {
 
 void RegisterMaps() {
     RegisterEventTemplates();
+    RegisterHaulingTemplates();
     for (const auto& entry : Maps()) {
         const MapFigures* f = &entry.second;
         SceneManager::RegisterScene(f->name, [f](Scene&) { BuildMap(*f); });

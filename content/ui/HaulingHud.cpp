@@ -2,10 +2,16 @@
 
 #include <memory>
 
+#include "content/maps/MapHauling.h"
 #include "content/ui/Layouts.h"
+#include "engine/core/Templates.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Tweens.h"
 #include "engine/ui/Widgets.h"
 #include "game/garage/Panels.h"
+#include "game/hauling/Crane.h"
+#include "game/hauling/GridSetActive.h"
+#include "game/hauling/TrailerStation.h"
 #include "game/vehicle/FuelSystem.h"
 #include "game/vehicle/FuelView.h"
 
@@ -16,6 +22,7 @@ namespace {
 using namespace engine;
 
 constexpr const char* kFuelFile = "fuel_hud.json";
+constexpr const char* kHaulingFile = "hauling_hud.json";
 
 template <class C>
 std::function<void()> On(std::shared_ptr<Ref<C>> holder, void (C::*call)()) {
@@ -58,10 +65,64 @@ void FuelHud(GameObject* uiRoot) {
     MapPanels(uiRoot)->FuelMenu = menu;
 }
 
+void TrailerAndWinchHud(GameObject* uiRoot) {
+    auto grid = std::make_shared<Ref<GridSetActive>>();
+    auto search = std::make_shared<Ref<ToggleCraneSearch>>();
+    auto pull = std::make_shared<Ref<ToggleCranePull>>();
+    const UILayout layout = ui::ReadLayout(kHaulingFile);
+    layout.Build(uiRoot, {{"Detach", On(grid, &GridSetActive::ClickDetachTrailer)},
+                          {"WinchSearch", On(search, &ToggleCraneSearch::OnClick)},
+                          {"WinchPull", On(pull, &ToggleCranePull::OnClick)}});
+    auto find = [&](const std::string& path) { return UIFind(uiRoot, path, layout.file()); };
+
+    *grid = find("TrailerButtons")->AddComponent<GridSetActive>();
+    grid->get()->atachmentButton = find("TrailerButtons/Grid/Detach");
+
+    GameObject* winch = find("WinchButtons");
+    *search = winch->AddComponent<ToggleCraneSearch>();
+    search->get()->Body = find("WinchButtons/Search");
+    search->get()->ColoredItem = UIFind<UISprite>(uiRoot, "WinchButtons/Search", layout.file());
+    GameObject* pullButton = find("WinchButtons/Pull");
+    *pull = pullButton->AddComponent<ToggleCranePull>();
+    pull->get()->Body = pullButton;
+    pull->get()->ColoredItem = UIFind<UISprite>(uiRoot, "WinchButtons/Pull", layout.file());
+    auto* turn = find("WinchButtons/Pull/Icon")->AddComponent<TweenRotation>();
+    turn->from = {0, 0, 0};
+    turn->to = {0, 0, -360};
+    turn->duration = 1;
+    turn->style = UITweener::Style::Loop;
+    turn->SetEnabled(false);
+    pull->get()->RunAnm = turn;
+
+    auto* bonus = find("TrailerBonus")->AddComponent<TrailerBonusPopup>();
+    bonus->BonusPanel = find("TrailerBonus/Body");
+    bonus->bonusLB = UIFind<UILabel>(uiRoot, "TrailerBonus/Body/Bonus", layout.file());
+    bonus->mtInfoLB = UIFind<UILabel>(uiRoot, "TrailerBonus/Body/Distance", layout.file());
+    auto* fade = bonus->BonusPanel->AddComponent<TweenAlpha>();
+    fade->SetEnabled(false);
+    bonus->Talpha = fade;
+}
+
+GameObject* BuildCraneHud() {
+    auto marker = std::make_shared<Ref<CraneHud>>();
+    const UILayout layout = ui::ReadLayout(kHaulingFile);
+    GameObject* hud = layout.BuildTemplate("CraneHud", nullptr, {{"Hook", On(marker, &CraneHud::OnClick)}});
+    auto* m = hud->AddComponent<CraneHud>();
+    *marker = m;
+    m->sprite = UIFind<UISprite>(hud, "Mark", layout.file());
+    m->distanceLB = UIFind<UILabel>(hud, "Distance", layout.file());
+    return hud;
+}
+
 }  // namespace
 
 void HaulingHud(GameObject* uiRoot) {
     FuelHud(uiRoot);
+    TrailerAndWinchHud(uiRoot);
+}
+
+void RegisterHaulingTemplates() {
+    Templates::Register(kCraneHudTemplate, BuildCraneHud);
 }
 
 }  // namespace content

@@ -125,8 +125,10 @@ public:
                            rbxn.dot(m_rbB.getInvInertiaTensorWorld() * rbxn);
         if (invMass <= 0) return;
         btScalar gamma = 1 / (h * soft);
-        // Bullet divides by J M^-1 J' (1 + cfm): cfm is the softness relative to the row's own mass.
-        info->cfm[0] = gamma / invMass;
+        // Bullet scales the row's cfm by the row's mass itself (the impulse is m (v* - Jv) / (1 + cfm m)), so
+        // the softness goes in as it is; divided by the inverse mass it made heavy bodies all but ignore the
+        // spring.
+        info->cfm[0] = gamma;
         info->m_constraintError[0] = -(k / soft) * error;
         info->m_lowerLimit[0] = stretched ? -SIMD_INFINITY : 0;
         info->m_upperLimit[0] = stretched ? 0 : SIMD_INFINITY;

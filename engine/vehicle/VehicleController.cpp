@@ -269,6 +269,7 @@ void VehicleController::Couple(TrailerCoupling& coupling) {
     joint->SetAngularYLimit(80);
     joint->SetAngularZMotion(ConfigurableJointMotion::Limited);  // roll
     joint->SetAngularZLimit(30);
+    joint->SetBreakForce(trailer.breakForce);
     body->WakeUp();
     joint_ = joint;
     coupled_ = &coupling;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector3.h"
 #include "engine/vehicle/Powertrain.h"
@@ -52,6 +53,8 @@ struct TrailerHitch {
     Vector3 localPosition{0, 0.5f, -2.4f};
     // A coupling point closer than this (metres) is coupled while the request flag is set.
     float attachDistance = 0.6f;
+    // A pull on the coupling harder than this (newtons) breaks it; the trailer is then free.
+    float breakForce = Mathf::Infinity;
 };
 
 class VehicleController : public Component {

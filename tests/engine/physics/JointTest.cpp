@@ -109,3 +109,29 @@ TEST_F(PhysicsTest, AHitchKeepsATrailerOnTheCarAndTheyDoNotCollide) {
 
 }  // namespace
 }  // namespace physicstest
+namespace physicstest {
+namespace {
+
+// A winch on a 1150 kg box resting on the ground, its cable to a point 10 m ahead of the hook: the
+// spring's strength acts on a heavy body as on a light one.
+TEST_F(PhysicsTest, ACablePullsAHeavyBoxAlongTheGround) {
+    Box("Ground", {0, -0.5f, 0}, {100, 1, 100});
+    GameObject* box = Box("Car", {0, 0.5f, 0}, {2, 1, 4});
+    box->AddComponent<Rigidbody>()->SetMass(1150);
+    auto* cable = box->AddComponent<SpringJoint>();
+    cable->SetAutoConfigureConnectedAnchor(false);
+    cable->SetAnchor({0, 0, 2});
+    cable->SetConnectedAnchor({0, 0.5f, 12});
+    cable->SetSpring(5000);
+    cable->SetDamper(20000);
+    cable->SetMaxDistance(0);
+    Steps(50);
+    // 50 kN against about 7 kN of friction: metres in a second, not centimetres.
+    EXPECT_GT(box->transform()->position().z, 2);
+    Steps(500);
+    // Held where the spring balances the friction.
+    EXPECT_LT(cable->currentDistance(), 2);
+}
+
+}  // namespace
+}  // namespace physicstest
