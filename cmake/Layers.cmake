@@ -67,8 +67,9 @@ rutmark_layer(game/garage    engine game/data game/online
     game/online    # the map and car choices are reported to the telemetry service (VardoServices)
     game/controls  # the in-map settings hand the control type to its chooser (ControlStyleGroup)
 )
-rutmark_layer(game/hauling   engine game/data game/events game/garage
+rutmark_layer(game/hauling   engine game/data game/garage
   LOOP
+    game/events    # no coupling while an event runs, and an event start releases the trailer (OnStartTrigger)
     game/flow      # trailers follow the player car's respawns and safe positions (CarPlayer.OnRespawn, OnSetPos)
     game/controls  # no coupling on a garage car (CustomInput.isGarage)
 )
