@@ -46,11 +46,15 @@ class HaulingMapTest : public flowtest::FlowTest {
         trailer->transform()->SetPositionAndRotation(trailer->transform()->position() + offset, vc->transform()->rotation());
         trailer->rigibody->SetPosition(trailer->transform()->position());
         trailer->rigibody->SetRotation(trailer->transform()->rotation());
+        trailer->rigibody->SetVelocity({});
         Frames(2);
-        InputSystem::Current().KeyDown(KeyCode::T);
-        Frames(1);
-        InputSystem::Current().KeyUp(KeyCode::T);
-        Frames(3);
+        // The hitch's own trigger may have met the coupling already and asked for it.
+        if (!vc->input.trailerAttachDetach) {
+            InputSystem::Current().KeyDown(KeyCode::T);
+            Frames(1);
+            InputSystem::Current().KeyUp(KeyCode::T);
+        }
+        e.RunUntil([this] { return hitch->TrailerStatus && vc->trailerAttached(); }, 0.5);
     }
     // Litres used driving straight on at 60 % throttle for the time.
     float Drive(double seconds) {
@@ -70,19 +74,24 @@ class HaulingMapTest : public flowtest::FlowTest {
 TEST_F(HaulingMapTest, TheSameDriveBurnsMoreFuelWithATrailer) {
     const Vector3 start = vc->transform()->position();
     const Quaternion heading = vc->transform()->rotation();
-    const float alone = Drive(12);
-    // Back to the start, at rest, for the same drive with the trailer.
+    CoupleByKey();
+    ASSERT_TRUE(hitch->TrailerStatus);
+    ASSERT_TRUE(vc->trailerAttached());
+    const float towing = Drive(12);
+    // Let go of the trailer, back to the start at rest, and the same drive alone.
+    ASSERT_TRUE(UICamera::Tap(At("UI Root/TrailerButtons/Grid/Detach")));
+    Frames(2);
+    ASSERT_FALSE(vc->trailerAttached());
+    trailer->transform()->SetPosition(trailer->transform()->position() + Vector3{-40, 0, 0});
+    trailer->rigibody->SetPosition(trailer->transform()->position());
     auto* body = vc->GetComponent<Rigidbody>();
     body->SetPosition(start);
     body->SetRotation(heading);
     body->SetVelocity({});
     body->SetAngularVelocity({});
     vc->transform()->SetPositionAndRotation(start, heading);
-    Seconds(2);
-    CoupleByKey();
-    ASSERT_TRUE(hitch->TrailerStatus);
-    ASSERT_TRUE(vc->trailerAttached());
-    const float towing = Drive(12);
+    Seconds(3);
+    const float alone = Drive(12);
     EXPECT_GT(alone, 0.05f);
     // Twice the burn at the same revs, and the load keeps the revs up.
     EXPECT_GT(towing, 1.6f * alone);
