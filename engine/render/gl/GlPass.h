@@ -163,7 +163,8 @@ public:
     virtual void Prepare(GlContext& c, GlView& v) {}
     // Depth from the sun into the shadow map (the shadow pass asks every pass in its Prepare).
     virtual void CastShadows(GlContext& c, const GlView& v, const GlShadowCast& s) {}
-    // A camera that clears to the sky.
+    // A camera that clears to the sky: a world camera's after its opaque phase, with the depth test on
+    // (what is drawn at the far plane shows only where nothing was drawn), a UI camera's first.
     virtual void DrawBackground(GlContext& c, GlView& v) {}
     // A world camera's picture, phase by phase, every pass in order in each: what hides what is behind
     // it; what lies on it (projections) or looks at its depth (flare probes); the see-through things,

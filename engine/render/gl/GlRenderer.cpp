@@ -190,8 +190,10 @@ struct GlRenderer::Impl {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         switch (cam.clearFlags) {
             case CameraClearFlags::Skybox:
+                // The sky fills what the world leaves uncovered, after the opaque phase (DrawWorld).
                 glClear(GL_DEPTH_BUFFER_BIT);
-                for (auto& p : passes) p->DrawBackground(ctx, v);
+                if (uiCamera)
+                    for (auto& p : passes) p->DrawBackground(ctx, v);
                 break;
             case CameraClearFlags::SolidColor: {
                 Color bg = cam.backgroundColor;
@@ -217,6 +219,9 @@ struct GlRenderer::Impl {
         // The engine's front faces wind clockwise on screen.
         glFrontFace(GL_CW);
         for (auto& p : passes) p->DrawOpaque(ctx, v);
+        // The sky after the opaque world, at the far plane, so only the pixels nothing covers shade it.
+        if (v.camera.clearFlags == CameraClearFlags::Skybox)
+            for (auto& p : passes) p->DrawBackground(ctx, v);
         // Projections lie on the opaque world; flares look at its depth.
         for (auto& p : passes) p->DrawOnOpaque(ctx, v);
 

@@ -1,5 +1,6 @@
-// The sky behind a camera that clears to it: one full-screen triangle shaded from the render settings'
-// colours, with the sun's disc.
+// The sky behind a camera that clears to it: one full-screen triangle at the far plane, shaded from the
+// render settings' colours, with the sun's disc. Drawn after the opaque world, the depth test leaves
+// its shading to the pixels the world did not cover.
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkyFlash.h"
 #include "engine/render/gl/GlPass.h"
@@ -16,7 +17,8 @@ public:
 
     void DrawBackground(GlContext& c, GlView& v) override {
         GlProgram& p = *program_;
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
