@@ -345,7 +345,11 @@ std::map<std::string, MapEventsFigures> ParseMapEvents(const std::string& text, 
     std::map<std::string, MapEventsFigures> maps;
     CollectDataErrors(errors, [&] {
         const DataFile file = DataFile::Parse(text, source);
-        for (const auto& [name, j] : file.root().Members()) {
+        for (const auto& member : file.root().Members()) {
+            // Named references, not a structured binding: the lambda below takes them, which clang
+            // before 16 refuses for bindings.
+            const std::string& name = member.first;
+            const DataValue& j = member.second;
             if (name.empty() || name[0] == '_') continue;
             CollectDataErrors(errors, [&] {
                 if (!j.IsObject()) j.Expected("an object with the map's mapId and events");
