@@ -88,6 +88,7 @@ void Report(benchmark::State& state, GlRenderer& r) {
     const RenderStats& s = r.stats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = s.triangles;
+    state.counters["shadow_triangles"] = s.shadowTriangles;
     state.counters["terrain_chunks"] = s.terrainChunks;
     state.counters["widgets"] = s.widgets;
 }
@@ -138,6 +139,9 @@ BENCHMARK(BM_WholeFrameMap02)
     ->Args({640, 360, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+static void BM_WholeFrameMudValley(benchmark::State& state) { WholeFrame(state, "Mud_Valley"); }
+BENCHMARK(BM_WholeFrameMudValley)->Args({1280, 720, 1})->Args({1280, 720, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Map_02's whole frame with a full ring of tyre tracks in front of the camera, against the same frame
 // without them (the third argument 0).

@@ -21,6 +21,7 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int shadowCasters = 0;
+    int shadowTriangles = 0;  // drawn into the sun's shadow map
     int meshes = 0;      // mesh draws that passed culling
     int culled = 0;      // mesh draws outside the view
     int particles = 0;

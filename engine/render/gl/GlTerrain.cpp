@@ -36,6 +36,12 @@ int GlTerrains::StepFor(float distance, float spacing, int chunkCells) {
     return step;
 }
 
+int GlTerrains::ShadowStepFor(float spacing, int chunkCells) {
+    int step = 1;
+    while (step < chunkCells && spacing * float(step) < kShadowCellMetres) step *= 2;
+    return step;
+}
+
 int GlTerrains::ChunkCellsFor(int cells, float spacing) {
     int c = kMinChunkCells;
     while (c < kMaxChunkCells && float(c) * spacing < kChunkMetres) c *= 2;
@@ -43,12 +49,15 @@ int GlTerrains::ChunkCellsFor(int cells, float spacing) {
 }
 
 void GlTerrains::Release(Entry& e) {
-    for (Chunk& c : e.chunks)
-        for (Level& l : c.levels) {
-            if (l.vao) glDeleteVertexArrays(1, &l.vao);
-            if (l.vbo) glDeleteBuffers(1, &l.vbo);
-            l = Level{};
-        }
+    auto release = [](Level& l) {
+        if (l.vao) glDeleteVertexArrays(1, &l.vao);
+        if (l.vbo) glDeleteBuffers(1, &l.vbo);
+        l = Level{};
+    };
+    for (Chunk& c : e.chunks) {
+        for (Level& l : c.levels) release(l);
+        release(c.shadow);
+    }
     e.chunks.clear();
     for (GLuint& t : e.splat)
         if (t) {
@@ -142,7 +151,7 @@ const GlTerrains::Indices& GlTerrains::IndicesFor(int cells, int step) {
     return ix;
 }
 
-void GlTerrains::Build(Entry& e, const TerrainData& d, Chunk& c, int level) {
+void GlTerrains::Build(Entry& e, const TerrainData& d, Chunk& c, int level, bool shadow) {
     int step = 1 << level;
     int n = e.chunkCells / step;
     int res = e.resolution;
@@ -157,10 +166,19 @@ void GlTerrains::Build(Entry& e, const TerrainData& d, Chunk& c, int level) {
     std::vector<GlVertex> v;
     v.reserve(std::size_t((n + 1) * (n + 1) + 4 * (n + 1)));
     float minY = 1e30f, maxY = -1e30f;
+    // A shadow mesh's sample is the lowest within a step of it, so each of its cells lies below every
+    // sample of the ground under it.
+    auto lowest = [&](int x, int y) {
+        float m = sample(x, y);
+        for (int yy = std::max(0, y - step); yy <= std::min(res - 1, y + step); ++yy)
+            for (int xx = std::max(0, x - step); xx <= std::min(res - 1, x + step); ++xx)
+                m = std::min(m, h[std::size_t(yy) * std::size_t(res) + std::size_t(xx)] * height);
+        return m;
+    };
     auto vertex = [&](int i, int j, float drop) {
         int x = std::min(c.cx * e.chunkCells + i * step, res - 1);
         int y = std::min(c.cz * e.chunkCells + j * step, res - 1);
-        float hy = sample(x, y);
+        float hy = shadow ? lowest(x, y) : sample(x, y);
         // The slope across the level's own spacing, so a coarse chunk is shaded as smoothly as it is shaped.
         float dx = (sample(x + step, y) - sample(x - step, y)) / (2 * scale.x * float(step));
         float dz = (sample(x, y + step) - sample(x, y - step)) / (2 * scale.z * float(step));
@@ -178,7 +196,7 @@ void GlTerrains::Build(Entry& e, const TerrainData& d, Chunk& c, int level) {
     for (int t = 0; t <= n; ++t) vertex(0, t, drop);
     for (int t = 0; t <= n; ++t) vertex(n, t, drop);
 
-    Level& l = c.levels[level];
+    Level& l = shadow ? c.shadow : c.levels[level];
     if (!l.vao) {
         glGenVertexArrays(1, &l.vao);
         glGenBuffers(1, &l.vbo);
@@ -191,6 +209,10 @@ void GlTerrains::Build(Entry& e, const TerrainData& d, Chunk& c, int level) {
     glBindBuffer(GL_ARRAY_BUFFER, l.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(GlVertex)), v.data(), GL_DYNAMIC_DRAW);
     l.built = c.version;
+    if (shadow) {
+        ++rebuilt_;
+        return;
+    }
     if (!c.range || level == 0) {
         c.minY = minY;
         c.maxY = maxY;
@@ -207,6 +229,7 @@ void GlTerrains::Prepare(const Terrain& terrain, const Vector3& cam, std::vector
     Vector3 origin = terrain.GetPosition();
     Vector3 scale = data->heightmapScale();
     float chunkSize = float(e.chunkCells) * scale.x;
+    const int shadowStep = ShadowStepFor(scale.x, e.chunkCells);
     for (Chunk& c : e.chunks) {
         float x0 = origin.x + float(c.cx * e.chunkCells) * scale.x, z0 = origin.z + float(c.cz * e.chunkCells) * scale.z;
         float x1 = x0 + chunkSize, z1 = z0 + float(e.chunkCells) * scale.z;
@@ -220,6 +243,11 @@ void GlTerrains::Prepare(const Terrain& terrain, const Vector3& cam, std::vector
         int level = 0;
         while ((1 << level) < step && level + 1 < kMaxLevels && (e.chunkCells >> (level + 1)) >= 1) ++level;
         if (c.levels[level].built != c.version) Build(e, *data, c, level);
+        // Finer than the shadow step: the lowered shadow mesh instead. Every such chunk casts at the
+        // same step, so neighbours meet; skirts cover the seams to coarser chunks.
+        int shadowLevel = level;
+        while ((1 << shadowLevel) < shadowStep && shadowLevel + 1 < kMaxLevels) ++shadowLevel;
+        if (shadowLevel != level && c.shadow.built != c.version) Build(e, *data, c, shadowLevel, true);
         y0 = origin.y + c.minY;
         y1 = origin.y + c.maxY;
         TerrainChunkDraw draw;
@@ -228,6 +256,8 @@ void GlTerrains::Prepare(const Terrain& terrain, const Vector3& cam, std::vector
         draw.center = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
         draw.radius = Vector3(x1 - x0, y1 - y0, z1 - z0).magnitude() * 0.5f;
         draw.step = 1 << level;
+        draw.shadowVao = shadowLevel != level ? c.shadow.vao : draw.vao;
+        draw.shadowIndexCount = shadowLevel != level ? IndicesFor(e.chunkCells, 1 << shadowLevel).count : draw.indexCount;
         out.push_back(draw);
     }
 }

@@ -26,6 +26,9 @@ struct TerrainChunkDraw {
     Vector3 center;  // world
     float radius = 0;
     int step = 1;
+    // What the chunk casts into the sun's shadow map: never finer than kShadowCellMetres.
+    GLuint shadowVao = 0;
+    GLsizei shadowIndexCount = 0;
 };
 
 class GlTerrains {
@@ -35,6 +38,10 @@ public:
     static constexpr int kMaxChunkCells = 128;
     static constexpr float kChunkMetres = 8;
     static constexpr int kMaxLevels = 8;  // steps 1 .. 128
+    // Shadow casters need no finer ground than this: a chunk nearer the camera than its level of
+    // detail would allow casts a coarser mesh, each of its samples the lowest of the samples round it,
+    // so it never rises above the ground it shadows (a rut is not shadowed by the ground it cuts).
+    static constexpr float kShadowCellMetres = 0.5f;
 
     explicit GlTerrains(GlResources& resources);
     ~GlTerrains();
@@ -50,6 +57,8 @@ public:
     // The level a chunk at that distance gets for a terrain of that sample spacing (metres), at most
     // the chunk's own cells.
     static int StepFor(float distance, float spacing, int chunkCells = kMinChunkCells);
+    // The step of the meshes chunks cast shadows with, for that spacing, at most the chunk's cells.
+    static int ShadowStepFor(float spacing, int chunkCells = kMinChunkCells);
     // Cells per chunk side for a heightmap of that many cells at that spacing.
     static int ChunkCellsFor(int cells, float spacing);
 
@@ -71,6 +80,7 @@ private:
         int cx = 0, cz = 0;
         std::uint64_t version = 1;
         Level levels[kMaxLevels];
+        Level shadow;  // at the shadow step, lowered (see kShadowCellMetres)
         float minY = 0, maxY = 0;
         bool range = false;
     };
@@ -92,7 +102,8 @@ private:
     Entry& EntryFor(const std::shared_ptr<TerrainData>& data);
     void Layout(Entry& e, const TerrainData& d);
     void Release(Entry& e);
-    void Build(Entry& e, const TerrainData& d, Chunk& c, int level);
+    // The chunk's mesh at that level: into its own level, or lowered into its shadow mesh.
+    void Build(Entry& e, const TerrainData& d, Chunk& c, int level, bool shadow = false);
     const Indices& IndicesFor(int cells, int step);
     void UploadSplats(Entry& e, const TerrainData& d);
 

@@ -1,5 +1,6 @@
 // Terrains: per camera their chunks at the detail its distance picks (GlTerrain), cast into the shadow
-// map and drawn first of the opaque world, layers blended by their splat weights.
+// map at no finer a detail than shadows need, and drawn first of the opaque world, layers blended by
+// their splat weights.
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/render/Camera.h"
@@ -48,10 +49,11 @@ public:
             for (std::size_t i = t.first; i < t.first + t.count; ++i) {
                 const TerrainChunkDraw& ch = chunks_[i];
                 if (!s.box.Sees(ch.center, ch.radius)) continue;
-                glBindVertexArray(ch.vao);
-                glDrawElements(GL_TRIANGLES, ch.indexCount, GL_UNSIGNED_INT, nullptr);
+                glBindVertexArray(ch.shadowVao);
+                glDrawElements(GL_TRIANGLES, ch.shadowIndexCount, GL_UNSIGNED_INT, nullptr);
                 c.stats.drawCalls++;
                 c.stats.shadowCasters++;
+                c.stats.shadowTriangles += ch.shadowIndexCount / 3;
             }
         }
         glBindVertexArray(0);

@@ -66,6 +66,7 @@ public:
             glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(std::size_t(r.first) * 4));
             c.stats.drawCalls++;
             c.stats.shadowCasters++;
+            c.stats.shadowTriangles += r.count / 3;
         }
         glBindVertexArray(0);
     }

@@ -487,6 +487,43 @@ TEST_F(GlRendererTest, WaterShowsItsRipplesAndTheGroundBelow) {
     EXPECT_GT(changed, 200);
 }
 
+// Fine ground (0.125 m samples, as the deformable map's) casts its shadow with a coarser mesh: fewer
+// triangles, still the shadow of a mound, and a rut narrower than the coarse cells stays in the sun.
+TEST_F(GlRendererTest, FineGroundCastsCoarseShadowsThatLeaveItsRutsInTheSun) {
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeightmapResolution(129);
+    data->SetSize({16, 10, 16});
+    data->SetHeights(0, 0, Array2D<float>(129, 129, 0.5f));
+    // A rut three samples wide along z, 0.3 m deep, between the coarse mesh's samples; a mound 3 m
+    // across and 2 m high.
+    data->SetHeights(41, 0, Array2D<float>(129, 3, 0.47f));
+    data->SetHeights(72, 40, Array2D<float>(24, 24, 0.7f));
+    auto* g = GameObject::Create("Ground");
+    g->transform()->SetPosition({-8, -5, -8});
+    g->AddComponent<Terrain>()->SetTerrainData(data);
+    cam->transform()->SetPosition({0, 6, 0});
+    cam->transform()->SetEulerAngles({90, 0, 0});  // straight down, +z up the picture
+    Sun({45, 0, 0});  // down and towards +z: along the rut, so nothing real shades its floor
+    auto green = [&](const Texture2D& pic, Vector3 world) {
+        Vector3 p = cam->WorldToViewportPoint(world);
+        return int(At(pic, p.x, p.y).g);
+    };
+    const Vector3 rutFloor{-8 + 42 * 0.125f, -0.3f, -1}, open{-2, 0, -1};
+    const Vector3 behindMound{2.5f, 0, 0.4f}, besideMound{0, 0, -2};
+
+    QualitySettings::SetShadows(ShadowQuality::Disable);
+    auto plain = Draw();
+    QualitySettings::SetShadows(ShadowQuality::All);
+    auto shaded = Draw();
+    const RenderStats& s = renderer->stats();
+    EXPECT_GT(s.shadowTriangles, 0);
+    EXPECT_LT(s.shadowTriangles * 4, s.triangles) << s.shadowTriangles << " shadow triangles, " << s.triangles << " drawn";
+    EXPECT_NEAR(green(*shaded, rutFloor), green(*plain, rutFloor), 3);
+    EXPECT_NEAR(green(*shaded, rutFloor), green(*shaded, open), 3);
+    EXPECT_LT(green(*shaded, behindMound), green(*shaded, besideMound) - 30)
+        << green(*shaded, behindMound) << " vs " << green(*shaded, besideMound);
+}
+
 TEST(TerrainLevels, DetailFallsWithDistanceAndChunksKeepAWorkableSize) {
     // One-metre samples: full detail near the camera, coarser further out, never past a whole chunk.
     EXPECT_EQ(GlTerrains::StepFor(0, 1), 1);
