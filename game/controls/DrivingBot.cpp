@@ -85,6 +85,7 @@ BotRoute* DrivingBot::Route() {
 
 void DrivingBot::TakeCar(VehicleController* car) {
     crawling_ = false;
+    traps_.clear();
     car_ = car;
     mode_ = Mode::Drive;
     modeTime_ = checkTime_ = upsideDownTime_ = 0;
@@ -225,7 +226,39 @@ void DrivingBot::Drive(float /*dt*/) {
         NextTarget();
         target = Target();
     }
-    Steer(target, cruiseKmh);
+    Steer(AroundTraps(t->position(), target), cruiseKmh);
+}
+
+Vector3 DrivingBot::AroundTraps(const Vector3& from, const Vector3& target) const {
+    float dx = target.x - from.x, dz = target.z - from.z;
+    float length = std::sqrt(dx * dx + dz * dz);
+    if (length < 1e-3f) return target;
+    dx /= length;
+    dz /= length;
+    // The nearest trap ahead (more than a few metres on: one beside the car is being passed) that the
+    // straight line comes too close to.
+    const Vector3* nearest = nullptr;
+    float nearestAlong = 0, side = 0;
+    for (const Vector3& trap : traps_) {
+        float tx = trap.x - from.x, tz = trap.z - from.z;
+        float along = tx * dx + tz * dz;
+        float across = tx * dz - tz * dx;  // > 0: the trap lies right of the line
+        if (along < 3 || along > length || std::fabs(across) >= trapDetour) continue;
+        if (!nearest || along < nearestAlong) {
+            nearest = &trap;
+            nearestAlong = along;
+            side = across >= 0 ? 1.0f : -1.0f;
+        }
+    }
+    if (!nearest) return target;
+    // Beside the trap, trapDetour from it across the line's direction, on the side the line passes.
+    return Vector3(nearest->x - dz * side * trapDetour, target.y, nearest->z + dx * side * trapDetour);
+}
+
+void DrivingBot::RememberTrap(const Vector3& at) {
+    for (const Vector3& trap : traps_)
+        if (Flat(trap, at) < 3) return;
+    traps_.push_back(at);
 }
 
 void DrivingBot::DriveEvent(const Vector3& pos, float dt) {
@@ -285,6 +318,7 @@ void DrivingBot::CheckHeadway(float dt) {
 bool DrivingBot::Recover() {
     switch (stuckInRow_) {
         case 1:
+            RememberTrap(car_->transform()->position());
             EngageCrawl();
             Log("stuck at " + Metres(car_->transform()->position().x) + ", " +
                 Metres(car_->transform()->position().z) + ": low range and locked differential, backing out");

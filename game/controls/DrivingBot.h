@@ -6,7 +6,9 @@
 // driver would: low range and the locked differential (tapping the HUD's buttons, as a player does, so a
 // replay keeps them), backing out, backing out the other way, forward
 // again; only then does it ask for a respawn (the respawn point may lie in the same rut). Clear of
-// it again, it puts the range and the differential back. A car on its roof is respawned at once.
+// it again, it puts the range and the differential back. Where it got stuck it remembers, and from then
+// on passes those places a few metres aside, as a driver keeps out of the rut that held him. A car on
+// its roof is respawned at once.
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,8 @@ class DrivingBot : public engine::Component {
     float reverseSeconds = 2.5f;
     // Driven this far clear of where it got stuck, the car leaves low range and unlocks the differential.
     float crawlClearDistance = 25;
+    // A line that passes closer than this to a place the car got stuck bends round it at this distance.
+    float trapDetour = 7;
 
     // The bot as the runner starts it: one object that lives across scenes and drives whichever car
     // the scene has.
@@ -64,6 +68,12 @@ class DrivingBot : public engine::Component {
     float distanceDriven() const { return distance_; }
     int waypointsReached() const { return reached_; }
     int respawns() const { return respawns_; }
+    // The places it got stuck on this car, in the order it met them.
+    const std::vector<engine::Vector3>& traps() const { return traps_; }
+    // Where to steer for target from `from`: the target, or a point beside the nearest remembered trap
+    // on the way (the line bends round it on the side it already passes).
+    engine::Vector3 AroundTraps(const engine::Vector3& from, const engine::Vector3& target) const;
+    void RememberTrap(const engine::Vector3& at);
     engine::VehicleController* car() const;
 
   private:
@@ -110,4 +120,5 @@ class DrivingBot : public engine::Component {
     // What the recovery changed, to put back once the car is free.
     bool crawling_ = false, hadLowRange_ = false, hadLockedDiff_ = false;
     float crawlHeadway_ = 0;
+    std::vector<engine::Vector3> traps_;
 };

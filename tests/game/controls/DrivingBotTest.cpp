@@ -85,12 +85,37 @@ TEST_F(DrivingBotTest, LocksTheDifferentialAndBacksOutBothWaysBeforeItAsksForARe
     EXPECT_TRUE(ConsoleHas("low range and locked differential, backing out"));
     EXPECT_TRUE(Locked(*car));
     EXPECT_EQ(bot->respawns(), 0);
+    ASSERT_EQ(bot->traps().size(), 1u);
+    EXPECT_LT((bot->traps()[0] - car->transform()->position()).magnitude(), 1.0f);
     ASSERT_TRUE(e.RunUntil([&] { return bot->respawns() > 0; }, 15));
     EXPECT_TRUE(ConsoleHas("bot: still stuck, backing out the other way"));
     EXPECT_TRUE(ConsoleHas("bot: still stuck, forward again"));
     EXPECT_TRUE(ConsoleHas("bot: respawn (stuck)"));
     Frames(2);
     EXPECT_EQ(probe->presses, bot->respawns());
+}
+
+TEST_F(DrivingBotTest, ItPassesWhereItGotStuckAFewMetresAside) {
+    DrivingBot* bot = Bot();
+    bot->RememberTrap({0, 0, 20});
+    bot->RememberTrap({1, 0, 21});  // the same place
+    ASSERT_EQ(bot->traps().size(), 1u);
+    const float d = bot->trapDetour;
+    struct Case {
+        Vector3 from, target, aim;
+    } cases[] = {
+        {{0, 0, 0}, {0, 3, 50}, {-d, 3, 20}},   // straight through it: round its left
+        {{2, 0, 0}, {2, 0, 50}, {d, 0, 20}},    // passing just right of it: further right
+        {{-2, 0, 0}, {-2, 0, 50}, {-d, 0, 20}}, // and left
+        {{0, 0, 18}, {0, 0, 50}, {0, 0, 50}},   // beside it already
+        {{10, 0, 0}, {10, 0, 50}, {10, 0, 50}}, // far enough off
+        {{0, 0, 0}, {0, 0, 10}, {0, 0, 10}},    // the target comes first
+    };
+    for (const Case& c : cases) {
+        Vector3 aim = bot->AroundTraps(c.from, c.target);
+        EXPECT_LT((aim - c.aim).magnitude(), 0.01f) << "from " << c.from.x << ", " << c.from.z << ": " << aim.x
+                                                    << ", " << aim.y << ", " << aim.z;
+    }
 }
 
 TEST_F(DrivingBotTest, OnceClearItUnlocksTheDifferentialAgain) {
