@@ -27,8 +27,6 @@ MaterialList* PreviewedCar() {
     return car ? car->GetComponentInChildren<MaterialList>(true) : nullptr;
 }
 
-Projector* ProjectorOf(GameObject* g) { return g ? g->GetComponent<Projector>() : nullptr; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- CarDecalsV2

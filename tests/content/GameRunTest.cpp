@@ -125,8 +125,8 @@ TEST_F(GameRunTest, BrokenOrMissingCarsRefuseToStartNamingTheFileAndTheFault) {
     for (const Case& c : cases) {
         std::filesystem::remove(cars);
         if (!c.text.empty()) std::ofstream(cars) << c.text;
-        for (const std::string& mode : {"--headless --seconds 3", "--seed 1", "--screenshot x.png"}) {
-            Outcome r = testsupport::RunRutmark(mode + " --data-dir " + dir.string(), env);
+        for (const char* mode : {"--headless --seconds 3", "--seed 1", "--screenshot x.png"}) {
+            Outcome r = testsupport::RunRutmark(std::string(mode) + " --data-dir " + dir.string(), env);
             EXPECT_EQ(r.status, 2) << c.name << " " << mode << "\n" << r.out;
             EXPECT_NE(r.out.find(cars.string()), std::string::npos) << c.name << "\n" << r.out;
             EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << "\n" << r.out;

@@ -212,7 +212,9 @@ TEST_F(MapsTest, NoRespawnPointIsStoredWhileTheCarFalls) {
         Frames(1);
         landed = true;
         for (auto* w : vc->wheels()) landed = landed && w->isGrounded();
-        if (!landed) ASSERT_EQ(stored, 0) << "at " << car->transform()->position().y;
+        if (!landed) {
+            ASSERT_EQ(stored, 0) << "at " << car->transform()->position().y;
+        }
     }
     EXPECT_TRUE(landed);
     EXPECT_GT(e.clock.time - start, CarPlayer::kSaveTickMs / 1000.0 * 1.5) << "fell too briefly";
