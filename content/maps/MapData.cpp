@@ -101,6 +101,12 @@ MapFigures ReadMap(const std::string& name, const DataValue& j) {
     m.mudFields = Discs(j, "mudFields", m.size(), false);
     m.rockFields = Discs(j, "rockFields", m.size(), true);
     m.lakes = Discs(j, "lakes", m.size(), false);
+    if (auto ponds = j.Find("ponds"))
+        for (const DataValue& p : ponds->Items()) {
+            auto v = p.AsNumbers(4, 0, m.size());
+            if (v[2] <= 0 || v[3] <= 0) p.Expected("[x, z, radius, depth] with a radius and a depth above 0");
+            m.ponds.push_back({v[0], v[1], v[2], v[3]});
+        }
     m.ramps = Ramps(j, m.size(), m.layers);
     m.rockSlope = j.Number("rockSlope", 5, 85, m.rockSlope);
     const DataValue spawn = j.Get("spawn");
@@ -258,6 +264,11 @@ float MapGround::NaturalHeight(float x, float z) const {
         const float dx = x - d.x, dz = z - d.z;
         h = level + (h - level) * SmoothStep(d.radius * 0.75f, d.radius, std::sqrt(dx * dx + dz * dz));
     }
+    // A pond is a bowl pressed into the ground.
+    for (const MapFigures::Pond& p : f_.ponds) {
+        const float dx = x - p.x, dz = z - p.z, r2 = (dx * dx + dz * dz) / (p.radius * p.radius);
+        if (r2 < 1) h -= p.depth * (1 - r2) * (1 - r2);
+    }
     // The rim after the river, so the valley too climbs out at the map's ends.
     if (f_.rimWidth > 0) {
         float edge = std::min({x, z, f_.size() - x, f_.size() - z});
@@ -277,6 +288,23 @@ float MapGround::LakeLevel(const Disc& d) const {
         lowest = std::min(lowest, hills(d.x + d.radius * std::cos(a), d.z + d.radius * std::sin(a)));
     }
     return lowest - 0.8f;
+}
+
+float MapGround::PondLevel(const MapFigures::Pond& p) const {
+    float lowest = 1e9f;
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) / 16 * 6.2831853f;
+        lowest = std::min(lowest, NaturalHeight(p.x + p.radius * std::cos(a), p.z + p.radius * std::sin(a)));
+    }
+    return lowest - 0.04f;
+}
+
+bool MapGround::InPond(float x, float z) const {
+    for (const MapFigures::Pond& p : f_.ponds) {
+        const float dx = x - p.x, dz = z - p.z;
+        if (dx * dx + dz * dz < p.radius * p.radius && Height(x, z) < PondLevel(p)) return true;
+    }
+    return false;
 }
 
 float MapGround::LakeWeight(float x, float z) const {

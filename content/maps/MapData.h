@@ -51,6 +51,11 @@ struct MapFigures {
     // Flat basins (a frozen lake) a little below the ground at their centre, painted with the fourth
     // layer over their flat part.
     std::vector<Disc> lakes;
+    // Bowls of water in the ground: ponds and puddles, `depth` metres deep at their middle.
+    struct Pond {
+        float x = 0, z = 0, radius = 0, depth = 0;
+    };
+    std::vector<Pond> ponds;
     std::vector<Ramp> ramps;
     float rockSlope = 30;  // degrees where the ground turns to rock
     float spawnX = 0, spawnZ = 0, spawnHeading = 0;
@@ -83,6 +88,10 @@ class MapGround {
     float RiverX(float z) const;
     // The water surface's height, when the map has a river.
     float WaterLevel() const;
+    // The water surface's height of a pond (a little below the lowest ground round its edge).
+    float PondLevel(const MapFigures::Pond& pond) const;
+    // Whether the point lies under a pond's water.
+    bool InPond(float x, float z) const;
     // How much of a lake's flat floor is at the point: 1 on it, 0 on its shore and beyond.
     float LakeWeight(float x, float z) const;
     // Weights of the four layers at a point, given the ground's slope there (degrees); they sum to 1.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/maps/MapVegetation.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Mathf.h"
 #include "engine/physics/BoxCollider.h"
@@ -208,6 +209,48 @@ void River(const MapFigures& f, const MapGround& ground) {
     }
 }
 
+// Ponds and puddles (on flat ground: the water stands at the lowest point of the bowl's edge): each a
+// water surface over its bowl whose ripples the car stamps as it drives in and out, and a trigger round
+// the water that marks the car as in it.
+void Ponds(const MapFigures& f, const MapGround& ground) {
+    if (f.ponds.empty()) return;
+    GameObject* parent = GameObject::Create("Ponds");
+    auto sheetMesh = Mesh::Quad();
+    int n = 0;
+    for (const MapFigures::Pond& p : f.ponds) {
+        const float level = ground.PondLevel(p);
+        const float depth = std::max(level - ground.Height(p.x, p.z), 0.05f);
+        GameObject* water = GameObject::Create("Pond_" + std::to_string(n++));
+        water->tag = "Water";
+        water->layer = LayerMask::NameToLayer("Water");
+        water->transform()->SetParent(parent->transform(), false);
+        water->transform()->SetPosition({p.x, level, p.z});
+        water->transform()->SetLocalScale({2 * p.radius, 1, 2 * p.radius});
+        // From the bowl's bottom to a little above the water, so that a body over a puddle is in it.
+        constexpr float kAbove = 0.5f;
+        auto* volume = water->AddComponent<BoxCollider>();
+        volume->SetIsTrigger(true);
+        volume->SetCenter({0, (kAbove - depth) / 2, 0});
+        volume->SetSize({1, depth + kAbove, 1});
+        GameObject* sheet = GameObject::Create("Surface");
+        sheet->layer = water->layer;
+        sheet->transform()->SetParent(water->transform(), false);
+        sheet->transform()->SetLocalEulerAngles({90, 0, 0});
+        sheet->AddComponent<MeshFilter>()->SetSharedMesh(sheetMesh);
+        auto surface = Plain("Water", Color(0.24f, 0.3f, 0.26f, 0.72f), 0.95f);
+        surface->shader = "Water";
+        surface->SetKind(MaterialKind::Water);
+        const int texels = std::clamp(int(2 * p.radius / 0.25f), 8, 128);
+        auto ripples = std::make_shared<UpdatableTexture>(texels, texels);
+        ripples->shader = std::make_shared<RippleUpdateShader>();
+        surface->SetTexture("_RippleTex", ripples);
+        sheet->AddComponent<MeshRenderer>()->SetSharedMaterial(surface);
+        auto* puddle = water->AddComponent<WaterSmall>();
+        puddle->texture = ripples;
+        puddle->brushSize = {std::min(1.0f, 2.4f / (2 * p.radius)), std::min(1.0f, 2.4f / (2 * p.radius))};
+    }
+}
+
 std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {
     std::uint32_t h = a * 2654435761u ^ (b + 0x9e3779b9u + (a << 6) + (a >> 2));
     h ^= h >> 15;
@@ -221,8 +264,9 @@ float Unit(std::uint32_t h) {
 }
 
 void Boulders(const MapFigures& f, const MapGround& ground) {
-    auto mesh = Mesh::Cube();
-    auto rock = Plain("Rock", Color(0.45f, 0.43f, 0.4f, 1), 0.2f);
+    // A few rock shapes shared round the fields, greyed by their own vertex colours.
+    const MeshPtr shapes[3] = {RockMesh(f.seed), RockMesh(f.seed + 1), RockMesh(f.seed + 2)};
+    auto rock = Plain("Rock", Color(1, 1, 1, 1), 0.2f);
     GameObject* parent = GameObject::Create("Boulders");
     int n = 0;
     for (std::size_t d = 0; d < f.rockFields.size(); ++d) {
@@ -239,7 +283,7 @@ void Boulders(const MapFigures& f, const MapGround& ground) {
             b->transform()->SetEulerAngles(
                 {Unit(Hash(h, 3)) * 20, Unit(Hash(h, 4)) * 360, Unit(Hash(h, 5)) * 20});
             b->transform()->SetLocalScale({size * 1.3f, size * 0.7f, size});
-            b->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+            b->AddComponent<MeshFilter>()->SetSharedMesh(shapes[i % 3]);
             b->AddComponent<MeshRenderer>()->SetSharedMaterial(rock);
             b->AddComponent<BoxCollider>();
         }
@@ -284,7 +328,9 @@ BuiltGround BuildGround(const MapFigures& f) {
         for (int ix = 0; ix < f.tiles; ++ix, ++built.tiles)
             Tile(f, ground, grid, ix, iz, built.terrains->transform());
     if (f.river) River(f, ground);
+    Ponds(f, ground);
     Boulders(f, ground);
+    BuildVegetation(f);
     Barrier(f);
     return built;
 }

@@ -1,4 +1,4 @@
-// The garage: the floor, light and the orbit camera around the displayed car, and its menu pages.
+// The garage: its room, light and the orbit camera around the displayed car, and its menu pages.
 #include "content/Content.h"
 #include "content/cameras/CameraRigs.h"
 #include "content/scenes/SceneParts.h"
@@ -30,10 +30,10 @@ void RegisterMain() {
         carSelect->transform()->SetLocalPosition({1.5f, -0.7f, -1.8f});
         parts::Sun({50, -30, 0}, 1.0f);
         parts::Atmosphere(false);
-        parts::Slab("GarageFloor", {0, -0.1f, 0}, {24, 0.2f, 24}, Color(0.32f, 0.33f, 0.35f, 1));
-        parts::Slab("BackWall", {0, 4, 10}, {24, 8, 0.3f}, Color(0.55f, 0.56f, 0.58f, 1));
+        constexpr float kCarHeading = 200;
+        parts::GarageRoom(kCarHeading);
         parts::SceneServices()->GetComponent<SoundSetting>()->isGarage = true;
-        parts::CarSpawner(Vardo::GAME_TYPE::GARAGE, {0, 0, 0}, 200);
+        parts::CarSpawner(Vardo::GAME_TYPE::GARAGE, {0, 0, 0}, kCarHeading);
 
         GameObject* root = parts::SceneUI();
         GarageStatus(root);

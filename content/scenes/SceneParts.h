@@ -27,6 +27,9 @@ engine::GameObject* InterfaceSounds();
 // The scene's car spawner with its creation point (position, heading in degrees about y) and the
 // drive-type helper; the car is the stored selection, else the catalogue's default.
 engine::GameObject* CarSpawner(Vardo::GAME_TYPE type, const engine::Vector3& at, float heading);
+// The garage's room round the car: floor with its bay markings (turned to the car's heading, degrees
+// about y), walls, roller door, bench, shelves, lamps.
+engine::GameObject* GarageRoom(float carHeading);
 // The scene's UI root with the car-swap overlay ("Loading") and the frame counter ("Fps").
 engine::GameObject* SceneUI();
 

@@ -24,6 +24,8 @@ struct RenderSettings {
     static inline Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
     static inline Color skyGroundColor{0.36f, 0.34f, 0.30f, 1};
     static inline float sunSize = 0.04f;  // angular radius of the sun disc, radians
+    // How much of the sky the clouds cover, 0 (clear) .. 1 (overcast).
+    static inline float cloudCover = 0.45f;
 
     // The sun; when null the brightest enabled directional light is used.
     static inline Ref<Light> sun;
@@ -40,6 +42,7 @@ struct RenderSettings {
         skyHorizonColor = {0.72f, 0.80f, 0.88f, 1};
         skyGroundColor = {0.36f, 0.34f, 0.30f, 1};
         sunSize = 0.04f;
+        cloudCover = 0.45f;
         sun = nullptr;
     }
 };

@@ -167,6 +167,21 @@ void GroundDetected::Update() {
     }
 }
 
+float GroundDetected::Immersion() const {
+    if (!rigi) return 0;
+    // The body's height from its colliders, not its wheels': what meets the water is the body.
+    bool any = false;
+    Bounds body;
+    for (Collider* c : rigi->GetComponentsInChildren<Collider>()) {
+        if (c->isTrigger() || c->GetComponent<WheelController>()) continue;
+        if (!any) body = c->bounds();
+        else body.Encapsulate(c->bounds());
+        any = true;
+    }
+    if (!any || body.size().y <= 0) return 0;
+    return std::clamp((waterLevel - body.min().y) / body.size().y, 0.0f, 1.0f);
+}
+
 void GroundDetected::Tag(int x, const std::string& key) {
     for (int g = 0; g < int(grounds.size()); ++g)
         for (std::size_t k = 0; k < grounds[std::size_t(g)].tag.size(); ++k)
@@ -224,7 +239,8 @@ void GroundDetected::Apply(int gi, int x, bool tagKey) {
         }
     }
 
-    if (rigi) rigi->SetDrag(g.drag);
+    // In water the drag is the record's for a body under water to its roof, in proportion to how deep.
+    if (rigi) rigi->SetDrag(g.water ? g.drag * Immersion() : g.drag);
     w.forwardFriction.slipCoefficient = g.fSlip;
     w.forwardFriction.forceCoefficient = g.fForce;
     w.sideFriction.slipCoefficient = g.sSlip;

@@ -99,6 +99,9 @@ class GroundDetected : public engine::Component {
     int terrainSize = 512;
     engine::Ref<DirtyMaterials> dirtyMaterials;
     bool water = false;
+    // The height of the water the car is in (set with the flag by the water surfaces): the body's drag
+    // there grows with how deep it is under it.
+    float waterLevel = 0;
     bool start = false;
 
     void Awake() override;
@@ -108,6 +111,8 @@ class GroundDetected : public engine::Component {
     // The set-up on the scene's current car.
     void StartInvoke();
     void SetWater(bool active) { water = active; }
+    // How much of the car's body is under the water, 0 (dry) .. 1 (to its roof).
+    float Immersion() const;
 
     // The skid-mark colour under a wheel (clear when it is in the air or nothing matches).
     engine::Color32 GetSkidMarksColor(const engine::WheelController& wc);

@@ -133,7 +133,10 @@ void WaterSimulation_V3::Update() {
         clickzone.push_back(SetClickZone(coords(wheel), *wheel->transform(), 1, scaled(frontWheelBrushSize)));
     if (GameObject* back = backWheel.get())
         clickzone.push_back(SetClickZone(coords(back), *back->transform(), 2, scaled(backWheelBrushSize)));
-    if (WritesWater() && groundDetected) groundDetected->water = frontBody || backWheel || frontWheel;
+    if (WritesWater() && groundDetected) {
+        groundDetected->water = frontBody || backWheel || frontWheel;
+        if (groundDetected->water) groundDetected->waterLevel = at.y;
+    }
     if (texture) texture->SetUpdateZones(clickzone);
     if (!vc) vc = SceneCar();
     if (rendermat) rendermat->SetFloat("_Speed", (vc ? vc->speedKmh() : 0.0f) * speedX);
@@ -185,7 +188,10 @@ void WaterSmall::Update() {
 void WaterSmall::OnTriggerEnter(Collider& other) {
     if (other.CompareTag("Car")) {
         play = true;
-        if (groundDetected) groundDetected->water = true;
+        if (groundDetected) {
+            groundDetected->water = true;
+            groundDetected->waterLevel = transform()->position().y;
+        }
         Stamp(other.transform()->position());
     } else if (other.CompareTag("WaterCollider")) {
         active = true;

@@ -184,6 +184,7 @@ public:
 // (all passes) draw into its map.
 std::unique_ptr<GlPass> MakeTerrainPass(GlContext& c);
 std::unique_ptr<GlPass> MakeWorldPass(GlContext& c);
+std::unique_ptr<GlPass> MakeInstancedPass(GlContext& c);
 std::unique_ptr<GlPass> MakeShadowPass(GlContext& c, const std::vector<std::unique_ptr<GlPass>>& casters);
 std::unique_ptr<GlPass> MakeSkyPass(GlContext& c);
 std::unique_ptr<GlPass> MakeProjectorPass(GlContext& c);

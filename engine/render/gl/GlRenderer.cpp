@@ -68,6 +68,7 @@ struct GlRenderer::Impl {
     Impl() {
         passes.push_back(MakeTerrainPass(ctx));
         passes.push_back(MakeWorldPass(ctx));
+        passes.push_back(MakeInstancedPass(ctx));
         passes.push_back(MakeShadowPass(ctx, passes));
         passes.push_back(MakeSkyPass(ctx));
         passes.push_back(MakeProjectorPass(ctx));

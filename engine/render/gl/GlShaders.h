@@ -362,13 +362,29 @@ uniform vec3 uSkyGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uSunSize;
+uniform sampler2D uClouds;
+uniform float uCloudCover;
+uniform float uTime;
 out vec4 fragColor;
+// Clouds on a plane high above: the cloud picture twice, at two sizes, drifting with the wind; thicker
+// parts darker underneath, the edges lit where they face the sun.
+vec3 Clouds(vec3 c, vec3 d, float s) {
+    if (d.y <= 0.0 || uCloudCover <= 0.0) return c;
+    vec2 uv = d.xz / (d.y + 0.1) * 0.18 + vec2(uTime * 0.002, uTime * 0.0008);
+    float n = texture(uClouds, uv).r * 0.7 + texture(uClouds, uv * 3.1 + vec2(0.37, 0.71)).r * 0.3;
+    float edge = 1.0 - uCloudCover;
+    float cover = smoothstep(edge, edge + 0.22, n) * smoothstep(0.0, 0.15, d.y);
+    vec3 lit = mix(vec3(0.97, 0.97, 0.98), vec3(1.0, 0.95, 0.85), pow(max(s, 0.0), 8.0));
+    vec3 cloud = mix(lit, vec3(0.66, 0.69, 0.74), smoothstep(edge + 0.1, edge + 0.45, n));
+    return mix(c, cloud, cover * 0.92);
+}
 void main() {
     vec3 d = normalize(vDir);
     vec3 c = d.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, pow(d.y, 0.6)) : mix(uSkyHorizon, uSkyGround, clamp(-d.y * 4.0, 0.0, 1.0));
     float s = dot(d, -uSunDir);
     float angle = acos(clamp(s, -1.0, 1.0));
     c += uSunColor * (smoothstep(uSunSize * 1.1, uSunSize * 0.9, angle) + 0.25 * pow(max(s, 0.0), 64.0));
+    c = Clouds(c, d, s);
     fragColor = vec4(c, 1.0);
 }
 )";

@@ -7,8 +7,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
+#include "engine/render/InstancedMesh.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
@@ -553,3 +555,71 @@ TEST_F(GlRendererTest, AShaderThatDoesNotCompileIsAClearError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies of a unit cube at the given points, in one instanced renderer that fades out from 20 to 30 m.
+InstancedMeshRenderer* Copies(std::vector<Vector3> at, const Color& colour) {
+    auto* g = GameObject::Create("Copies");
+    auto* r = g->AddComponent<InstancedMeshRenderer>();
+    r->mesh = Mesh::Cube();
+    r->cellSize = 8;
+    r->fadeStart = 20;
+    r->fadeEnd = 30;
+    auto m = std::make_shared<Material>("Standard");
+    m->SetColor(colour);
+    r->SetSharedMaterial(m);
+    std::vector<MeshInstance> list;
+    for (const Vector3& p : at) list.push_back({p, 1, 0});
+    r->SetInstances(std::move(list));
+    return r;
+}
+
+}  // namespace
+
+// Instanced copies draw where they stand, a cell in one call; cells behind the camera or past the fade
+// distance cost no call, and a copy inside the fade is drawn smaller.
+TEST_F(GlRendererTest, InstancedCopiesDrawInCellsCulledByViewAndDistance) {
+    auto reddish = [](Color32 c) { return c.r > c.g + 30 && c.r > c.b + 30; };
+    const int bare = [&] {
+        Draw();
+        return renderer->stats().drawCalls;
+    }();
+    // Two copies in front (one cell), one behind the camera, one beyond the fade distance.
+    auto* copies = Copies({{0, 0, 0}, {1.5f, 0, 0}, {0, 0, -20}, {0, 0, 60}}, Color::red());
+    auto pic = Draw();
+    EXPECT_TRUE(reddish(At(*pic, 0.5f, 0.5f))) << Str(At(*pic, 0.5f, 0.5f));
+    EXPECT_EQ(renderer->stats().drawCalls - bare, 1);
+    EXPECT_EQ(renderer->stats().triangles, 2 * 12);
+
+    // Moved out to 25 m from the camera the copies are inside the fade: smaller than perspective makes
+    // them, still drawn; at 45 m they are past it and cost no call.
+    auto redPixels = [&](const Texture2D& p) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += reddish(p.GetPixel32(x, y));
+        return n;
+    };
+    const int nearRed = redPixels(*pic);
+    copies->SetInstances({{{0, 0, 20}, 1, 0}});
+    pic = Draw();
+    EXPECT_EQ(renderer->stats().drawCalls - bare, 1);
+    const int farRed = redPixels(*pic);
+    EXPECT_GT(farRed, 0);
+    // Perspective alone would leave a twenty-fifth of the near copy's area (both copies: a fiftieth).
+    EXPECT_LT(farRed * 60, nearRed) << farRed << " against " << nearRed;
+    copies->SetInstances({{{0, 0, 40}, 1, 0}});
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls - bare, 0);
+
+    // New instances rebuild the cells; switched off, none is drawn.
+    copies->SetInstances({{{0, 2, 0}, 1, 45}});
+    pic = Draw();
+    // 2 m up at 5 m, with a vertical field of 60 degrees.
+    const float up = 0.5f + 0.5f * 2 / (5 * std::tan(30 * Mathf::Deg2Rad));
+    EXPECT_TRUE(reddish(At(*pic, 0.5f, up))) << Str(At(*pic, 0.5f, up));
+    EXPECT_FALSE(reddish(At(*pic, 0.5f, 0.5f)));
+    copies->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(renderer->stats().drawCalls - bare, 0);
+}
