@@ -54,6 +54,8 @@ GameObject* Sun(const Vector3& euler, float intensity) {
 void Atmosphere(bool outdoors) {
     RenderSettings::Reset();
     RenderSettings::fog = outdoors;
+    // Indoors the sky over the walls stays clear: drifting clouds there only distract from the car.
+    if (!outdoors) RenderSettings::cloudCover = 0;
     RenderSettings::fogColor = RenderSettings::skyHorizonColor;
     RenderSettings::fogDensity = 0.0035f;
 }

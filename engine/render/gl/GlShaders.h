@@ -287,9 +287,25 @@ uniform vec4 uLayerPbr[8];  // metallic, smoothness
 vec3 albedo = vec3(0.0);
 float gloss = 0.0, metallic = 0.0, total = 0.0;
 
-void Layer(int i, sampler2D tex, float w) {
+// Where layers meet, each one's own picture decides which shows: the brighter grains of one stand out of
+// the other, so mud frays into the grass in tongues and specks instead of a smooth fade.
+vec3 sampled[8];
+float weights[8];
+float peak = 0.0;
+
+void Sample(int i, sampler2D tex, float w) {
+    weights[i] = 0.0;
     if (i >= uLayerCount || w <= 0.001) return;
-    albedo += texture(tex, vObject.xz * uLayerST[i].xy + uLayerST[i].zw).rgb * w;
+    sampled[i] = texture(tex, vObject.xz * uLayerST[i].xy + uLayerST[i].zw).rgb;
+    weights[i] = w + dot(sampled[i], vec3(0.3, 0.59, 0.11)) * 0.6;
+    peak = max(peak, weights[i]);
+}
+
+void Layer(int i) {
+    if (weights[i] <= 0.0) return;
+    float w = max(weights[i] - (peak - 0.25), 0.0);
+    if (w <= 0.0) return;
+    albedo += sampled[i] * w;
     metallic += uLayerPbr[i].x * w;
     gloss += uLayerPbr[i].y * w;
     total += w;
@@ -298,14 +314,15 @@ void Layer(int i, sampler2D tex, float w) {
 void main() {
     vec4 w0 = texture(uSplat0, vUV0);
     vec4 w1 = uLayerCount > 4 ? texture(uSplat1, vUV0) : vec4(0.0);
-    Layer(0, uLayer0, w0.r);
-    Layer(1, uLayer1, w0.g);
-    Layer(2, uLayer2, w0.b);
-    Layer(3, uLayer3, w0.a);
-    Layer(4, uLayer4, w1.r);
-    Layer(5, uLayer5, w1.g);
-    Layer(6, uLayer6, w1.b);
-    Layer(7, uLayer7, w1.a);
+    Sample(0, uLayer0, w0.r);
+    Sample(1, uLayer1, w0.g);
+    Sample(2, uLayer2, w0.b);
+    Sample(3, uLayer3, w0.a);
+    Sample(4, uLayer4, w1.r);
+    Sample(5, uLayer5, w1.g);
+    Sample(6, uLayer6, w1.b);
+    Sample(7, uLayer7, w1.a);
+    for (int i = 0; i < 8; ++i) Layer(i);
     if (total > 0.0) {
         albedo /= total;
         gloss /= total;

@@ -259,9 +259,16 @@ TEST_F(GroundDetectedTest, TheWaterFlagOverridesWhateverIsUnderTheWheels) {
     Ready();
     dirt->dirtIntensity = 0.1f;
     ground->SetWater(true);
+    // Water a little above the ground: the body sits partly in it, and the drag is the record's share.
+    ground->waterLevel = car->transform()->position().y + 0.4f;
     Seconds(1);
     for (WheelController* w : vc->wheels()) EXPECT_EQ(w->activeFrictionPreset, FrictionPreset::WetTarmac);
-    EXPECT_FLOAT_EQ(car->GetComponent<Rigidbody>()->drag(), 1.5f);
+    const float immersion = ground->Immersion();
+    EXPECT_GT(immersion, 0.05f);
+    EXPECT_LT(immersion, 0.95f);
+    EXPECT_FLOAT_EQ(car->GetComponent<Rigidbody>()->drag(), 1.5f * immersion);
+    ground->waterLevel = car->transform()->position().y - 1;
+    EXPECT_FLOAT_EQ(ground->Immersion(), 0) << "below the body";
     // Washed off at 1 x 0.2 a second, and never below clean.
     EXPECT_FLOAT_EQ(dirt->dirtIntensity, 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ground->wheelLastGround[std::size_t(i)], 3);
