@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/flow/SceneCarLoader.h"
 
 namespace app {
 
@@ -53,4 +56,19 @@ int SimTool(const std::vector<std::string>& args) {
 ToolRegistrar reg("sim", &SimTool);
 
 }  // namespace
+int ProblemsToStderr() {
+    engine::Debug::SetEcho(false);
+    return engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
+        if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+    });
+}
+
+std::string UnknownCar(const std::string& car) {
+    if (car.empty() || engine::Templates::Has(SceneCarLoader::kTemplatePrefix + car)) return {};
+    std::string known;
+    for (const std::string& p : engine::Templates::Paths(SceneCarLoader::kTemplatePrefix))
+        known += (known.empty() ? "" : ", ") + p.substr(SceneCarLoader::kTemplatePrefix.size());
+    return "no car named '" + car + "' (cars: " + known + ")";
+}
+
 }  // namespace app

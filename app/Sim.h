@@ -32,4 +32,11 @@ class ScratchPrefs {
     std::filesystem::path path_;
 };
 
+// Turns the log's echo off and sends its warnings and errors to stderr, so stdout holds only the
+// tool's figures; returns the sink for Debug::RemoveSink.
+int ProblemsToStderr();
+
+// Empty when car is empty or a car the game has; else the message naming the cars there are.
+std::string UnknownCar(const std::string& car);
+
 }  // namespace app

@@ -73,12 +73,7 @@ int SimDig(const std::vector<std::string>& args) {
     }
 
     content::RegisterContent();
-    if (!car.empty() && !engine::Templates::Has(SceneCarLoader::kTemplatePrefix + car)) {
-        std::string known;
-        for (const std::string& p : engine::Templates::Paths(SceneCarLoader::kTemplatePrefix))
-            known += (known.empty() ? "" : ", ") + p.substr(SceneCarLoader::kTemplatePrefix.size());
-        return Usage("no car named '" + car + "' (cars: " + known + ")");
-    }
+    if (std::string unknown = UnknownCar(car); !unknown.empty()) return Usage(unknown);
     ScratchPrefs prefs;
     if (!prefs.Open("dig")) return 2;
     if (!car.empty()) DB::SetSelectedCar(car);
@@ -90,10 +85,7 @@ int SimDig(const std::vector<std::string>& args) {
         eo.headless = true;
         eo.frameTime = 1.0 / 60;
         engine::Engine e(eo);
-        engine::Debug::SetEcho(false);
-        int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
-            if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-        });
+        int sink = ProblemsToStderr();
         engine::GameObject* bot = DrivingBot::Spawn();
         bot->GetComponent<DrivingBot>()->cruiseKmh = float(kmh);
         bot->GetComponent<DrivingBot>()->cornerKmh = float(std::min(kmh, 12.0));

@@ -174,12 +174,7 @@ int SimEvent(const std::vector<std::string>& given) {
         for (const content::EventFigures& e : events->events)
             if (e.kind == *mode) timeLimit = std::max(timeLimit, e.timeLimit);
     if (timeLimit == 0) return Usage(map + " has no " + modeName + " event");
-    if (!car.empty() && !engine::Templates::Has(SceneCarLoader::kTemplatePrefix + car)) {
-        std::string known;
-        for (const std::string& p : engine::Templates::Paths(SceneCarLoader::kTemplatePrefix))
-            known += (known.empty() ? "" : ", ") + p.substr(SceneCarLoader::kTemplatePrefix.size());
-        return Usage("no car named '" + car + "' (cars: " + known + ")");
-    }
+    if (std::string unknown = UnknownCar(car); !unknown.empty()) return Usage(unknown);
 
     std::optional<FreshDir> fresh;
     if (!ownStore) {
@@ -199,10 +194,7 @@ int SimEvent(const std::vector<std::string>& given) {
         eo.frameTime = 1.0 / 60;
         eo.seed = seed;
         engine::Engine e(eo);
-        engine::Debug::SetEcho(false);
-        int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
-            if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-        });
+        int sink = ProblemsToStderr();
         // Always recorded: a best run is kept with its replay.
         content::RunRecording recording(e, map);
         auto* bot = DrivingBot::Spawn()->GetComponent<DrivingBot>();

@@ -227,12 +227,7 @@ int SimHaul(const std::vector<std::string>& args) {
     if (map.empty()) return Usage("--map is required");
     content::RegisterContent();
     if (!engine::SceneManager::HasScene(map)) return Usage("no map named '" + map + "'");
-    if (!car.empty() && !engine::Templates::Has(SceneCarLoader::kTemplatePrefix + car)) {
-        std::string known;
-        for (const std::string& p : engine::Templates::Paths(SceneCarLoader::kTemplatePrefix))
-            known += (known.empty() ? "" : ", ") + p.substr(SceneCarLoader::kTemplatePrefix.size());
-        return Usage("no car named '" + car + "' (cars: " + known + ")");
-    }
+    if (std::string unknown = UnknownCar(car); !unknown.empty()) return Usage(unknown);
     ScratchPrefs prefs;
     if (!prefs.Open("haul")) return 2;
     if (!car.empty()) DB::SetSelectedCar(car);
@@ -246,10 +241,7 @@ int SimHaul(const std::vector<std::string>& args) {
         eo.frameTime = 1.0 / 60;
         eo.seed = seed;
         engine::Engine e(eo);
-        engine::Debug::SetEcho(false);
-        int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
-            if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-        });
+        int sink = ProblemsToStderr();
         e.LoadSceneAsync(map, true);
         auto loaded = [] { return SceneCarLoader::Instance ? SceneCarLoader::Instance->LOADED_CAR.get() : nullptr; };
         while (e.clock.time < 30 &&

@@ -95,12 +95,7 @@ int SimWater(const std::vector<std::string>& args) {
         }
     }
     content::RegisterContent();
-    if (!car.empty() && !engine::Templates::Has(SceneCarLoader::kTemplatePrefix + car)) {
-        std::string known;
-        for (const std::string& p : engine::Templates::Paths(SceneCarLoader::kTemplatePrefix))
-            known += (known.empty() ? "" : ", ") + p.substr(SceneCarLoader::kTemplatePrefix.size());
-        return Usage("no car named '" + car + "' (cars: " + known + ")");
-    }
+    if (std::string unknown = UnknownCar(car); !unknown.empty()) return Usage(unknown);
     auto map = content::Maps().find(kMap);
     if (map == content::Maps().end() || !map->second.river) {
         std::fprintf(stderr, "rutmark sim water: %s has no river\n", kMap.c_str());
@@ -122,10 +117,7 @@ int SimWater(const std::vector<std::string>& args) {
         eo.frameTime = 1.0 / 60;
         eo.seed = seed;
         engine::Engine e(eo);
-        engine::Debug::SetEcho(false);
-        int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
-            if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-        });
+        int sink = ProblemsToStderr();
         e.LoadSceneAsync(kMap, true);
         engine::InputSystem& in = engine::InputSystem::Current();
         // The car arrives, is announced and the ground detection takes it a second later.

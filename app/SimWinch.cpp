@@ -85,10 +85,7 @@ int SimWinch(const std::vector<std::string>& args) {
         eo.frameTime = 1.0 / 60;
         eo.seed = seed;
         engine::Engine e(eo);
-        engine::Debug::SetEcho(false);
-        int sink = engine::Debug::AddSink([](engine::LogType type, std::string_view line) {
-            if (type != engine::LogType::Log) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
-        });
+        int sink = ProblemsToStderr();
         struct Unsink {
             int id;
             ~Unsink() { engine::Debug::RemoveSink(id); }

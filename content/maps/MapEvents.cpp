@@ -373,17 +373,8 @@ std::map<std::string, MapEventsFigures> ParseMapEvents(const std::string& text, 
 }
 
 const MapEventsFigures* MapEventsOf(const std::string& map) {
-    static const std::map<std::string, MapEventsFigures> all = [] {
-        const std::string path = ContentDir() + "/maps/events.json";
-        std::vector<std::string> errors;
-        std::map<std::string, MapEventsFigures> m;
-        if (auto text = ReadTextFile(path))
-            m = ParseMapEvents(*text, path, errors);
-        else
-            errors.push_back(DataError(path, "", "cannot be read").what());
-        for (auto& e : errors) Debug::LogError(e);
-        return m;
-    }();
+    static const std::map<std::string, MapEventsFigures> all =
+        props::ReadMapFile<MapEventsFigures>(ContentDir() + "/maps/events.json", ParseMapEvents);
     auto it = all.find(map);
     return it == all.end() ? nullptr : &it->second;
 }

@@ -302,17 +302,8 @@ std::map<std::string, MapHaulingFigures> ParseMapHauling(const std::string& text
 }
 
 const MapHaulingFigures* MapHaulingOf(const std::string& map) {
-    static const std::map<std::string, MapHaulingFigures> all = [] {
-        const std::string path = ContentDir() + "/maps/hauling.json";
-        std::vector<std::string> errors;
-        std::map<std::string, MapHaulingFigures> m;
-        if (auto text = ReadTextFile(path))
-            m = ParseMapHauling(*text, path, errors);
-        else
-            errors.push_back(DataError(path, "", "cannot be read").what());
-        for (auto& e : errors) Debug::LogError(e);
-        return m;
-    }();
+    static const std::map<std::string, MapHaulingFigures> all =
+        props::ReadMapFile<MapHaulingFigures>(ContentDir() + "/maps/hauling.json", ParseMapHauling);
     auto it = all.find(map);
     return it == all.end() ? nullptr : &it->second;
 }
